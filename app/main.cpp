@@ -1,0 +1,11 @@
+#include <windows.h>
+
+#include "app/tessaro_app.h"
+
+namespace {
+CTessaroApp theApp;
+}
+
+CTessaroApp& TheApp() { return theApp; }
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return theApp.Main(instance); }
