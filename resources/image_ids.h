@@ -1,0 +1,2 @@
+// Ids of the program's pictures.
+#pragma once
