@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <wbemidl.h>
+#include <lm.h>
 #include <string>
 
 struct SystemInfo {

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "engine/system_info.h"
+
+namespace {
+
+TEST(SystemInfo, ClassifiesVersions) {
+    const struct {
+        const char* what;
+        OsVersionFacts facts;
+        int code;
+    } cases[] = {
+        {"XP Professional SP3", {5, 1, 0, L"Service Pack 3"}, 1},
+        {"XP Professional SP2", {5, 1, 0, L"service pack 2"}, 1},
+        {"XP Professional SP1", {5, 1, 0, L"Service Pack 1"}, 5},
+        {"XP without service pack", {5, 1, 0, L""}, 5},
+        {"XP Home SP3", {5, 1, VER_SUITE_PERSONAL, L"Service Pack 3"}, 5},
+        {"2000 SP4", {5, 0, 0, L"Service Pack 4"}, 5},
+        {"Server 2003 SP2", {5, 2, 0, L"Service Pack 2"}, 0},
+        {"Server 2003 SP1", {5, 2, 0, L"Service Pack 1"}, 5},
+        {"Vista", {6, 0, 0, L""}, 2},
+        {"7 SP1", {6, 1, 0, L"Service Pack 1"}, 3},
+        {"8", {6, 2, 0, L""}, 0},
+        {"10", {10, 0, 0, L""}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClassifyOsVersion(c.facts), c.code) << c.what;
+}
+
+TEST(SystemInfo, OsDetailsFromTheManagementService) {
+    long starter = 11, ultimate = 1, business = 6;
+    SystemInfo info;
+    ApplyOsDetails(info, L"64-bit", &ultimate);
+    EXPECT_EQ(info.archCode, 8);
+    EXPECT_EQ(info.editionCode, 1);
+    ApplyOsDetails(info, L"32-bit", &starter);
+    EXPECT_EQ(info.archCode, 7);
+    EXPECT_EQ(info.editionCode, 5);
+    // XP reports neither property: 32-bit, edition as it was.
+    info.editionCode = 6;
+    ApplyOsDetails(info, nullptr, nullptr);
+    EXPECT_EQ(info.archCode, 7);
+    EXPECT_EQ(info.editionCode, 6);
+    ApplyOsDetails(info, L"6", &business);
+    EXPECT_EQ(info.archCode, 7);
+}
+
+TEST(SystemInfo, StartupRefusals) {
+    const struct {
+        const char* what;
+        SystemInfo info;
+        bool notAdmin;
+        const wchar_t* key;
+    } cases[] = {
+        {"7, administrator", {3, 1, 8, 1033}, false, nullptr},
+        {"7 Starter", {3, 5, 7, 1033}, false, L"STARTER"},
+        {"edition 88", {3, 88, 8, 1033}, false, L"STARTER"},
+        {"Starter of an old system", {5, 5, 7, 1033}, true, L"STARTER"},
+        {"XP SP1", {5, 0, 7, 1033}, false, L"XP"},
+        {"XP SP1, standard user", {5, 0, 7, 1033}, true, L"XP"},
+        {"XP SP3, standard user", {1, 0, 7, 1033}, true, L"PRIVILEGE"},
+        {"unlisted version", {0, 48, 8, 1033}, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const wchar_t* key = StartupRefusalKey(c.info, c.notAdmin);
+        if (!c.key) EXPECT_EQ(key, nullptr) << c.what;
+        else EXPECT_STREQ(key, c.key) << c.what;
+    }
+}
+
+TEST(SystemInfo, AdministratorTestNeedsBothWitnesses) {
+    EXPECT_TRUE(NotAdministratorFrom(true, USER_PRIV_USER, false));
+    EXPECT_FALSE(NotAdministratorFrom(true, USER_PRIV_USER, true));  // the token says administrator
+    EXPECT_FALSE(NotAdministratorFrom(true, USER_PRIV_ADMIN, false));
+    EXPECT_FALSE(NotAdministratorFrom(false, USER_PRIV_USER, false));  // the query failed: run
+}
+
+TEST(SystemInfo, SystemDriveAndProfileFolder) {
+    std::wstring drive = GetSystemDrive();
+    ASSERT_EQ(drive.size(), 2u);
+    EXPECT_EQ(drive[1], L':');
+    std::wstring profile = GetProfileFolderName();
+    EXPECT_FALSE(profile.empty());
+    EXPECT_EQ(profile.find(L'\\'), std::wstring::npos);
+    EXPECT_GT(GetSystemDriveFreeSpace(), 0.0f);
+}
+
+}  // namespace
