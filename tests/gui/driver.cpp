@@ -1,0 +1,245 @@
+#include "driver.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+namespace gui {
+
+namespace {
+
+std::wstring ExeDir() {
+    wchar_t path[MAX_PATH];
+    DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring s(path, n);
+    return s.substr(0, s.rfind(L'\\'));
+}
+
+std::wstring Parent(const std::wstring& dir) { return dir.substr(0, dir.rfind(L'\\')); }
+
+bool ShellOperation(UINT op, const std::wstring& from, const std::wstring& to) {
+    std::wstring f = from + L'\0', t = to + L'\0';
+    SHFILEOPSTRUCTW s{};
+    s.wFunc = op;
+    s.pFrom = f.c_str();
+    s.pTo = to.empty() ? nullptr : t.c_str();
+    s.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT | FOF_NOCONFIRMMKDIR;
+    return ::SHFileOperationW(&s) == 0 && !s.fAnyOperationsAborted;
+}
+
+}  // namespace
+
+bool InstallProgram(const std::wstring& folder) {
+    if (::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) ShellOperation(FO_DELETE, folder, L"");
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    // The test runner names the program folder of the build.
+    wchar_t dist[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableW(L"TESSARO_DIST", dist, MAX_PATH)) return false;
+    return ShellOperation(FO_COPY, std::wstring(dist) + L"\\*", folder);
+}
+
+Process::~Process() {
+    if (handle_) ::CloseHandle(handle_);
+}
+
+Process::Process(Process&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)), id_(o.id_) {}
+
+Process Process::Start(const std::wstring& exe, const std::wstring& args, const std::vector<std::wstring>& env) {
+    // The child's environment: ours, with the given variables replaced or added.
+    std::vector<std::wstring> vars;
+    wchar_t* block = ::GetEnvironmentStringsW();
+    for (const wchar_t* p = block; *p; p += wcslen(p) + 1) vars.emplace_back(p);
+    ::FreeEnvironmentStringsW(block);
+    for (const auto& e : env) {
+        std::wstring name = e.substr(0, e.find(L'=') + 1);
+        vars.erase(std::remove_if(vars.begin(), vars.end(),
+                                  [&](const std::wstring& v) { return _wcsnicmp(v.c_str(), name.c_str(), name.size()) == 0; }),
+                   vars.end());
+        vars.push_back(e);
+    }
+    std::wstring envBlock;
+    for (const auto& v : vars) envBlock += v + L'\0';
+    envBlock += L'\0';
+
+    std::wstring cmd = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
+    std::wstring dir = exe.substr(0, exe.rfind(L'\\'));
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    Process p;
+    if (::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, envBlock.data(),
+                         dir.c_str(), &si, &pi)) {
+        ::CloseHandle(pi.hThread);
+        p.handle_ = pi.hProcess;
+        p.id_ = pi.dwProcessId;
+    }
+    return p;
+}
+
+bool Process::WaitExit(DWORD ms, DWORD* code) const {
+    if (!handle_ || ::WaitForSingleObject(handle_, ms) != WAIT_OBJECT_0) return false;
+    if (code) ::GetExitCodeProcess(handle_, code);
+    return true;
+}
+
+void Process::Kill() {
+    if (handle_ && !WaitExit(0)) {
+        ::TerminateProcess(handle_, 1);
+        WaitExit(5000);
+    }
+}
+
+std::vector<HWND> TopWindows(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        std::vector<HWND> found;
+    } search{pid, {}};
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(hwnd, &owner);
+            if ((s->pid == 0 || owner == s->pid) && ::IsWindowVisible(hwnd)) s->found.push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring Text(HWND control) {
+    if (!control) return {};
+    wchar_t buffer[1024] = {};
+    ::GetWindowTextW(control, buffer, 1024);
+    return buffer;
+}
+
+bool Visible(HWND control) { return control && ::IsWindowVisible(control); }
+bool Enabled(HWND control) { return control && ::IsWindowEnabled(control); }
+
+HWND WaitWindow(DWORD pid, const std::wstring& title, DWORD ms) {
+    for (DWORD waited = 0;; waited += 100) {
+        for (HWND w : TopWindows(pid))
+            if (Text(w) == title) return w;
+        if (waited >= ms) return nullptr;
+        ::Sleep(100);
+    }
+}
+
+HWND FindControl(HWND top, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    ::EnumChildWindows(
+        top,
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (::GetDlgCtrlID(hwnd) == s->id && ::IsWindowVisible(hwnd)) {
+                s->found = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitWindowWithControl(DWORD pid, int controlId, DWORD ms) {
+    for (DWORD waited = 0;; waited += 100) {
+        for (HWND w : TopWindows(pid))
+            if (FindControl(w, controlId)) return w;
+        if (waited >= ms) return nullptr;
+        ::Sleep(100);
+    }
+}
+
+void Settle(DWORD ms) { ::Sleep(ms); }
+
+void Click(HWND control) {
+    RECT rc;
+    ::GetWindowRect(control, &rc);
+    HWND top = ::GetAncestor(control, GA_ROOT);
+    ::SetForegroundWindow(top);
+    int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
+    int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+    INPUT in[3] = {};
+    for (auto& i : in) {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = MulDiv(x, 65535, w - 1);
+        i.mi.dy = MulDiv(y, 65535, h - 1);
+    }
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &in[0], sizeof(INPUT));
+    ::Sleep(60);
+    ::SendInput(2, &in[1], sizeof(INPUT));
+    Settle();
+}
+
+void PressKey(WORD vk) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, in, sizeof(INPUT));
+    Settle();
+}
+
+namespace {
+bool PngEncoder(CLSID* clsid) {
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    if (!size) return false;
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, size, codecs);
+    for (UINT i = 0; i < count; ++i)
+        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+            *clsid = codecs[i].Clsid;
+            return true;
+        }
+    return false;
+}
+}  // namespace
+
+bool Screenshot(const std::wstring& name) {
+    Settle(200);
+    int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    ::BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+    ::SelectObject(mem, old);
+
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    bool saved = false;
+    CLSID png;
+    // The test runner names the screenshot folder; by default it is beside the tests folder.
+    wchar_t named[MAX_PATH] = {};
+    std::wstring folder = ::GetEnvironmentVariableW(L"TESSARO_SCREENSHOTS", named, MAX_PATH)
+                              ? std::wstring(named)
+                              : Parent(ExeDir()) + L"\\screenshots";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    if (PngEncoder(&png)) {
+        Gdiplus::Bitmap image(bmp, nullptr);
+        saved = image.Save((folder + L"\\" + name + L".png").c_str(), &png, nullptr) == Gdiplus::Ok;
+    }
+    Gdiplus::GdiplusShutdown(token);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
+    return saved;
+}
+
+std::wstring ProfileValue(const std::wstring& path, const wchar_t* section, const wchar_t* key) {
+    wchar_t buffer[512] = {};
+    ::GetPrivateProfileStringW(section, key, L"", buffer, 512, path.c_str());
+    return buffer;
+}
+
+}  // namespace gui
