@@ -1,6 +1,7 @@
 // Fixed resource ids of the main program: templates, images, icons, strings and controls.
 #pragma once
 #include "image_ids.h"
+#include "page_ids.h"
 
 // Dialog templates
 #define IDD_ABOUTBOX          100
