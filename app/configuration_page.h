@@ -1,0 +1,12 @@
+// The configuration page shown after the restart.
+#pragma once
+
+#include "app/wizard_page.h"
+
+class CConfiguration : public CWizardPage {
+public:
+    CConfiguration() : CWizardPage(108) {}
+
+    void RefreshNetworkStatus() {}
+    void DeleteResumeTask() {}
+};

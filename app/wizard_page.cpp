@@ -1,0 +1,53 @@
+#include "app/wizard_page.h"
+
+#include "app/tessaro_dlg.h"
+
+LRESULT CWizardPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT result = 0;
+    if (m_painter.HandleMessage(m_hWnd, msg, wp, lp, result)) return result;
+    if (msg == WM_CTLCOLORSTATIC) {
+        auto it = m_staticColors.find(::GetDlgCtrlID(reinterpret_cast<HWND>(lp)));
+        if (it != m_staticColors.end()) {
+            HDC dc = reinterpret_cast<HDC>(wp);
+            ::SetTextColor(dc, it->second);
+            ::SetBkMode(dc, TRANSPARENT);
+            return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
+        }
+    }
+    return fw::CDialog::WindowProc(msg, wp, lp);
+}
+
+HFONT CWizardPage::MakeFont(int height, int weight, const wchar_t* face) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    m_fonts.push_back(std::make_unique<fw::CGdiObject<HFONT>>(::CreateFontIndirectW(&lf)));
+    return m_fonts.back()->get();
+}
+
+void CWizardPage::Place(int id, int x, int y, int w, int h) {
+    if (HWND item = GetDlgItem(id)) ::MoveWindow(item, x, y, w, h, FALSE);
+}
+
+void CWizardPage::SetText(int id, const std::wstring& text, HFONT font) {
+    HWND item = GetDlgItem(id);
+    if (!item) return;
+    if (font) ::SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SetWindowTextW(item, text.c_str());
+    // A transparent static leaves its old text behind unless the page repaints under it.
+    RECT rc;
+    ::GetWindowRect(item, &rc);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    ::InvalidateRect(m_hWnd, &rc, FALSE);
+}
+
+void CWizardPage::PostToMain(UINT msg, WPARAM wp, LPARAM lp) const {
+    if (m_mainDlg) ::PostMessageW(m_mainDlg->m_hWnd, msg, wp, lp);
+}
+
+void CWizardPage::SendToMain(UINT msg, WPARAM wp, LPARAM lp) const {
+    if (m_mainDlg) ::SendMessageW(m_mainDlg->m_hWnd, msg, wp, lp);
+}
