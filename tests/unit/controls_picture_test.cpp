@@ -179,7 +179,7 @@ TEST(ControlsPictureEx, SingleFrameIsDrawnOnceWithoutThread) {
     EXPECT_EQ(::GetPixel(picture.ComposedDC(), 3, 2), kBlue);
 }
 
-TEST(ControlsPictureEx, AnimationStopsOnStopAndWhenTheWindowGoes) {
+TEST(ControlsPictureEx, AnimationStopsOnStopAndStartsAgain) {
     CPictureEx picture;
     ASSERT_TRUE(picture.LoadFromMemory(kAnimatedGif, sizeof kAnimatedGif));
     ASSERT_TRUE(picture.Draw());
@@ -189,7 +189,12 @@ TEST(ControlsPictureEx, AnimationStopsOnStopAndWhenTheWindowGoes) {
     ASSERT_TRUE(picture.Draw());  // starts again after a stop
     EXPECT_TRUE(picture.IsPlaying());
     picture.Stop();
+    EXPECT_FALSE(picture.IsPlaying());
+}
 
+TEST(ControlsPictureEx, DestroyingTheWindowStopsTheAnimation) {
+    CPictureEx picture;
+    ASSERT_TRUE(picture.LoadFromMemory(kAnimatedGif, sizeof kAnimatedGif));
     RECT rc{0, 0, 8, 4};
     if (!picture.CreateEx(0, L"", WS_POPUP, rc, nullptr, 0)) GTEST_SKIP() << "no windows without a display";
     ASSERT_TRUE(picture.Draw());
