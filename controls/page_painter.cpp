@@ -56,7 +56,7 @@ bool CPagePainter::IsLoaded(int index) const {
 void CPagePainter::Compose(HWND hwnd, HDC dc, const RECT& client) const {
     // What the window shows behind its pictures: the parent's painting where the parent
     // draws itself this way, else the window's present look on the screen.
-    if (!DrawParentBackground(hwnd, dc)) {
+    if (hwnd && !DrawParentBackground(hwnd, dc)) {
         HDC windowDC = ::GetDC(hwnd);
         if (windowDC) {
             ::BitBlt(dc, client.left, client.top, client.right - client.left,
