@@ -22,8 +22,6 @@ void ProgressLog::Line(const std::wstring& key, const std::wstring& value) {
     std::swprintf(stamp, 40, L"%04u-%02u-%02u, %02u:%02u:%02u, ", now.wYear, now.wMonth, now.wDay, now.wHour,
                   now.wMinute, now.wSecond);
     std::wstring line = stamp + key + L", " + value;
-    std::fwprintf(stdout, L"%ls\n", line.c_str());
-    std::fflush(stdout);
     if (m_file == INVALID_HANDLE_VALUE) return;
     line += L"\r\n";
     int n = ::WideCharToMultiByte(CP_ACP, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);

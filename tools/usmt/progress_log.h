@@ -14,8 +14,8 @@ public:
     ProgressLog(const ProgressLog&) = delete;
     ProgressLog& operator=(const ProgressLog&) = delete;
 
-    // Starts a new log at the path; without a path (or when it cannot be created) lines go to
-    // the console only.
+    // Starts a new log at the path; without one the lines are dropped, and only the final
+    // error message reaches the console.
     void Open(const std::wstring& path);
     void Line(const std::wstring& key, const std::wstring& value);
 
