@@ -6,6 +6,4 @@ namespace {
 CTessaroApp theApp;
 }
 
-CTessaroApp& TheApp() { return theApp; }
-
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return theApp.Main(instance); }

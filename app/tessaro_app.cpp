@@ -87,3 +87,9 @@ int CTessaroApp::ExitInstance() {
     ::OleUninitialize();
     return fw::CWinApp::ExitInstance();
 }
+
+const SystemInfo& ThisPcInfo() {
+    static const SystemInfo none;
+    auto* app = dynamic_cast<CTessaroApp*>(fw::CWinApp::Current());
+    return app ? app->m_systemInfo : none;
+}

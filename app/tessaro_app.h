@@ -19,4 +19,5 @@ private:
     HANDLE m_instanceMutex = nullptr;
 };
 
-CTessaroApp& TheApp();
+// This PC's system facts as start-up found them (all zero outside the running program).
+const SystemInfo& ThisPcInfo();

@@ -46,6 +46,15 @@ Process::~Process() {
 
 Process::Process(Process&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)), id_(o.id_) {}
 
+Process& Process::operator=(Process&& o) noexcept {
+    if (this != &o) {
+        if (handle_) ::CloseHandle(handle_);
+        handle_ = std::exchange(o.handle_, nullptr);
+        id_ = o.id_;
+    }
+    return *this;
+}
+
 Process Process::Start(const std::wstring& exe, const std::wstring& args, const std::vector<std::wstring>& env) {
     // The child's environment: ours, with the given variables replaced or added.
     std::vector<std::wstring> vars;

@@ -18,7 +18,7 @@ public:
     Process() = default;
     ~Process();
     Process(Process&& o) noexcept;
-    Process& operator=(Process&&) = delete;
+    Process& operator=(Process&& o) noexcept;
     Process(const Process&) = delete;
 
     // Starts `exe` with arguments and extra environment variables (NAME=value).

@@ -1,0 +1,250 @@
+// The wizard's page flow on the four paths, Back from every page that has it, Enter and
+// Escape on every page, the configuration start, and the end-of-run messages. The network
+// and USB runs themselves are played by the messages their controllers and pages send.
+#include <gtest/gtest.h>
+
+#include "app/wizard_codes.h"
+#include "resources/resource.h"
+#include "wizard_session.h"
+
+namespace {
+
+using gui::WizardSession;
+
+// Enter and Escape leave the wizard where it is.
+void ExpectKeysKeepPage(WizardSession& w) {
+    int page = w.Page();
+    ::SetForegroundWindow(w.window());
+    gui::PressKey(VK_RETURN);
+    gui::PressKey(VK_ESCAPE);
+    EXPECT_TRUE(w.process().Running());
+    EXPECT_EQ(w.Page(), page);
+}
+
+void ToTypePage(WizardSession& w) {
+    ASSERT_TRUE(w.started());
+    EXPECT_EQ(w.Page(), gui::kIntroPage);
+    EXPECT_FALSE(w.BackVisible());
+    ExpectKeysKeepPage(w);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kTypePage);
+    EXPECT_FALSE(w.BackVisible());
+    EXPECT_FALSE(w.NextEnabled()) << "Next waits for both choices";
+}
+
+TEST(Flow, SendingOverTheNetwork) {
+    WizardSession w;
+    ToTypePage(w);
+    HWND type = w.Control(gui::kTypePage);
+    gui::Click(::GetDlgItem(type, 1068));  // USB first, then network: any order
+    EXPECT_FALSE(w.NextEnabled());
+    gui::Click(::GetDlgItem(type, 1066));
+    EXPECT_TRUE(w.NextEnabled());
+    gui::Click(::GetDlgItem(type, 1069));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(type, 1069))) << "a chosen button cannot be pressed again";
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(type, 1068)));
+    gui::Screenshot(L"flow-type-page");
+    ExpectKeysKeepPage(w);
+
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kDataPage);
+    EXPECT_TRUE(w.BackVisible());
+    EXPECT_FALSE(w.NextEnabled()) << "the data page enables Next once it has counted";
+    w.Post(WM_ENABLEBUTTONS, 1, 1);
+    EXPECT_TRUE(w.NextEnabled());
+    ExpectKeysKeepPage(w);
+
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kWaitPage);
+    EXPECT_EQ(w.NextCaption(), L"Connect");
+    EXPECT_TRUE(w.BackVisible());
+    EXPECT_NE(w.RecordedCommands().find(L"netsh.exe advfirewall firewall add rule name=\"Tessaro TCP\""), std::wstring::npos);
+    gui::Screenshot(L"flow-wait-page");
+    ExpectKeysKeepPage(w);
+
+    w.Back();
+    EXPECT_EQ(w.Page(), gui::kDataPage) << "Back from the wait page returns to the data page";
+    EXPECT_EQ(w.NextCaption(), L"Next");
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kWaitPage);
+
+    w.Post(WM_CHANGEPAGE, kCmdReceiverConnected, 0);
+    ASSERT_EQ(w.Page(), gui::kSendProgressPage);
+    EXPECT_FALSE(w.BackVisible());
+    EXPECT_FALSE(w.NextEnabled());
+    ExpectKeysKeepPage(w);
+
+    w.Post(WM_CHANGEPAGE, kCmdSendingFinished, 0);
+    ASSERT_EQ(w.Page(), gui::kFinishPage);
+    EXPECT_EQ(w.NextCaption(), L"Finish");
+    EXPECT_TRUE(w.NextEnabled());
+    EXPECT_FALSE(w.BackVisible());
+    gui::Screenshot(L"flow-finish-page");
+    ExpectKeysKeepPage(w);
+    w.Next();
+    EXPECT_TRUE(w.Ended()) << "Next on the end page closes the wizard";
+    EXPECT_NE(w.RecordedCommands().find(L"delete rule name=\"Tessaro TCP\""), std::wstring::npos);
+}
+
+TEST(Flow, SendingOnAUsbDrive) {
+    WizardSession w;
+    ToTypePage(w);
+    w.ChooseType(true, true);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kDataPage);
+    w.Post(WM_ENABLEBUTTONS, 1, 1);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kUsbDrivePage);
+    EXPECT_TRUE(w.BackEnabled());
+    EXPECT_FALSE(w.NextEnabled());
+    ExpectKeysKeepPage(w);
+    w.Back();
+    EXPECT_EQ(w.Page(), gui::kDataPage);
+    w.Post(WM_ENABLEBUTTONS, 1, 1);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kUsbDrivePage);
+    w.Post(WM_ENABLEBUTTONS, 1, 1);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kUsbRunPage);
+    EXPECT_FALSE(w.BackVisible());
+    ExpectKeysKeepPage(w);
+    w.Post(WM_CHANGEPAGE, kCmdSendingFinished, 1);
+    ASSERT_EQ(w.Page(), gui::kFinishPage);
+    EXPECT_FALSE(w.BackVisible());
+    EXPECT_EQ(w.NextCaption(), L"Finish");
+}
+
+TEST(Flow, ReceivingOverTheNetwork) {
+    WizardSession w;
+    ToTypePage(w);
+    w.ChooseType(false, false);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kConnectPage);
+    EXPECT_EQ(w.NextCaption(), L"Connect");
+    EXPECT_TRUE(w.BackVisible());
+    ExpectKeysKeepPage(w);
+    w.Back();
+    ASSERT_EQ(w.Page(), gui::kTypePage);
+    EXPECT_TRUE(w.NextEnabled()) << "the choices survive going back";
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kConnectPage);
+    // A typed address that cannot be used keeps the page, and Next stays usable.
+    w.Next();
+    EXPECT_EQ(w.Page(), gui::kConnectPage);
+
+    w.Post(WM_CHANGEPAGE, kCmdGoAccountMapping, 0);
+    ASSERT_EQ(w.Page(), gui::kAccountPage);
+    EXPECT_FALSE(w.BackVisible());
+    EXPECT_EQ(w.NextCaption(), L"Next");
+    EXPECT_TRUE(w.NextEnabled());
+    ExpectKeysKeepPage(w);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kReceiveProgressPage);
+    ExpectKeysKeepPage(w);
+    w.Post(WM_CHANGEPAGE, kCmdReceivingFinished, 0);
+    ASSERT_EQ(w.Page(), gui::kCompletePage);
+    EXPECT_EQ(w.NextCaption(), L"Finish");
+    w.Next();
+    ASSERT_TRUE(w.WaitBox()) << "Next on the end page asks about a restart";
+    w.Answer(false);
+    EXPECT_TRUE(w.Ended()) << "NO still closes the wizard";
+    EXPECT_EQ(w.RecordedCommands().find(L"shutdown"), std::wstring::npos);
+}
+
+TEST(Flow, ReceivingOnAUsbDrive) {
+    WizardSession w;
+    ToTypePage(w);
+    w.ChooseType(false, true);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kAccountPage);
+    EXPECT_TRUE(w.BackVisible());
+    w.Back();
+    ASSERT_EQ(w.Page(), gui::kTypePage);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kAccountPage);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kUsbRunPage);
+    w.Post(WM_CHANGEPAGE, kCmdReceivingFinished, 1);
+    ASSERT_EQ(w.Page(), gui::kCompletePage);
+    gui::Screenshot(L"flow-complete-page");
+    // Close on the receiving end page offers the restart and closes whatever the answer.
+    w.Close();
+    ASSERT_TRUE(w.WaitBox());
+    w.Answer(true);
+    EXPECT_TRUE(w.Ended());
+    EXPECT_NE(w.RecordedCommands().find(L"shutdown  /r /t 10"), std::wstring::npos);
+}
+
+TEST(Flow, BackFromTheProgressPagesReturnsToTheTypePage) {
+    for (int progress : {gui::kSendProgressPage, gui::kReceiveProgressPage}) {
+        WizardSession w;
+        ToTypePage(w);
+        bool sending = progress == gui::kSendProgressPage;
+        w.ChooseType(sending, false);
+        w.Next();
+        if (sending) {
+            w.Post(WM_ENABLEBUTTONS, 1, 1);
+            w.Next();
+            w.Post(WM_CHANGEPAGE, kCmdReceiverConnected, 0);
+        } else {
+            w.Post(WM_CHANGEPAGE, kCmdGoAccountMapping, 0);
+            w.Next();
+        }
+        ASSERT_EQ(w.Page(), progress);
+        // Back is hidden during a run; the page's Back rule still leads to the type page.
+        w.Post(WM_ENABLEBUTTONS, 1, 0);
+        ::ShowWindow(::GetDlgItem(w.window(), IDC_BACK), SW_SHOW);
+        w.Back();
+        EXPECT_EQ(w.Page(), gui::kTypePage);
+    }
+}
+
+TEST(Flow, ConfigurationStart) {
+    for (const wchar_t* arg : {L"/config", L"/CONFIG"}) {
+        WizardSession w(arg);
+        ASSERT_TRUE(w.started());
+        EXPECT_EQ(w.Page(), gui::kConfigurationPage) << arg;
+        EXPECT_EQ(w.NextCaption(), L"Close") << arg;
+        EXPECT_FALSE(w.BackVisible());
+        EXPECT_FALSE(w.WaitBox(500)) << "no battery warning on the configuration page";
+        gui::Screenshot(L"flow-configuration");
+        ExpectKeysKeepPage(w);
+        w.Next();
+        EXPECT_TRUE(w.Ended());
+    }
+    WizardSession normal(L"/config x");
+    ASSERT_TRUE(normal.started());
+    EXPECT_EQ(normal.Page(), gui::kIntroPage);
+}
+
+TEST(Flow, EndOfRunMessages) {
+    WizardSession w;
+    ASSERT_TRUE(w.started());
+    w.Post(WM_ENDMIGRATION, kEndSocketClosed, 15);
+    EXPECT_FALSE(w.WaitBox(500));
+    EXPECT_TRUE(w.process().Running()) << "221/15 is ignored";
+
+    w.Post(WM_ENDMIGRATION, 57, 0);
+    HWND box = w.WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_BODY)), L"The connection to the other PC was closed.");
+    gui::Screenshot(L"flow-connection-closed");
+    w.Answer(false);
+    EXPECT_TRUE(w.Ended());
+}
+
+TEST(Flow, SendingPcThatLostItsPartnerWaitsAgain) {
+    WizardSession w;
+    ToTypePage(w);
+    w.ChooseType(true, false);
+    w.Next();
+    w.Post(WM_ENABLEBUTTONS, 1, 1);
+    w.Next();
+    w.Post(WM_CHANGEPAGE, kCmdReceiverConnected, 0);
+    ASSERT_EQ(w.Page(), gui::kSendProgressPage);
+    w.Post(WM_ENDMIGRATION, kEndSocketClosed, 11);
+    EXPECT_EQ(w.Page(), gui::kWaitPage);
+    EXPECT_TRUE(w.process().Running());
+}
+
+}  // namespace
