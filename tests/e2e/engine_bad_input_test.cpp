@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_e2e_support.h"
+#include "store_writer.h"
 
 namespace {
 
@@ -105,6 +106,46 @@ TEST_F(BadInput, DamagedStoreIsRefusedAndNothingIsApplied) {
     ASSERT_TRUE(WriteBytes(StoreFile(store_), good));
     EXPECT_EQ(tools_.Load(store_, L""), 0) << tools_.LoadLog();
     EXPECT_TRUE(SameContent(aside + L"\\inner\\c.bin", source_ + L"\\inner\\c.bin"));
+}
+
+TEST_F(BadInput, StoreNamingFilesOutsideTheirPlaceIsRefused) {
+    tools_.BuildRules({}, {source_});
+    const std::wstring legit = work_ / L"legit.txt";
+    const std::wstring profiles = ProfilesFolder();
+    struct Case {
+        const wchar_t* account;
+        std::wstring path;
+        std::wstring wouldLand;  // where the file would end up if it were applied
+    } cases[] = {
+        {L"", L"C:\\users\\..\\escaped-" + std::to_wstring(::GetCurrentProcessId()) + L".txt",
+         L"C:\\escaped-" + std::to_wstring(::GetCurrentProcessId()) + L".txt"},
+        {L"", L"relative.txt", L""},
+        {UserName().c_str(), L"..\\escaped.txt", profiles + L"\\escaped.txt"},
+        {L"..", L"escaped.txt", profiles + L"\\escaped.txt"},
+        {L"a\\b", L"escaped.txt", profiles + L"\\a\\b\\escaped.txt"},
+    };
+    ASSERT_TRUE(WriteBytes(source_ + L"\\payload.txt", "payload"));
+    for (const Case& c : cases) {
+        MakeFolders(store_ + L"\\USMT");
+        StoreWriter writer;
+        std::wstring error;
+        ASSERT_TRUE(writer.Create(StoreFile(store_), error)) << error.c_str();
+        for (const StoredFile& file : {StoredFile{L"", legit, 0, 0, 7}, StoredFile{c.account, c.path, 0, 0, 7}}) {
+            HANDLE input = ::CreateFileW((source_ + L"\\payload.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr);
+            ASSERT_EQ(writer.AddFile(file, input, [](uint64_t) {}, error), kToolOk) << error.c_str();
+            ::CloseHandle(input);
+        }
+        ASSERT_TRUE(writer.Finish(error)) << error.c_str();
+
+        EXPECT_EQ(tools_.Load(store_, L""), 1) << c.path.c_str();
+        const std::string log = tools_.LoadLog();
+        EXPECT_NE(ErrorLines(log).find("errorCode, 5"), std::string::npos) << log;
+        EXPECT_FALSE(Exists(legit)) << "applied before the bad name was found";
+        if (!c.wouldLand.empty()) {
+            EXPECT_FALSE(Exists(c.wouldLand)) << c.wouldLand.c_str();
+        }
+    }
 }
 
 TEST_F(BadInput, MissingStoreIsRefused) {

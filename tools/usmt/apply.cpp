@@ -1,5 +1,7 @@
 #include "apply.h"
 
+#include <cwctype>
+
 #include "win_util.h"
 
 namespace {
@@ -17,6 +19,28 @@ ToolError WriteFailure(DWORD code, const std::wstring& target, std::wstring& err
     }
     error = L"cannot write " + target + L": " + SystemMessage(code);
     return kToolApply;
+}
+
+// A file or account name: no path separators, drive marks, wildcards, and not "." or "..".
+bool IsPlainName(const std::wstring& name) {
+    return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/:*?\"<>|") == std::wstring::npos;
+}
+
+// Names joined by backslashes, none of them empty, "." or "..".
+bool IsPlainRelativePath(const std::wstring& path) {
+    size_t start = 0;
+    while (true) {
+        size_t end = path.find(L'\\', start);
+        if (!IsPlainName(path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start))) return false;
+        if (end == std::wstring::npos) return true;
+        start = end + 1;
+    }
+}
+
+// "X:\" followed by a plain relative path.
+bool IsFullDrivePath(const std::wstring& path) {
+    return path.size() > 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\' &&
+           IsPlainRelativePath(path.substr(3));
 }
 
 }  // namespace
@@ -50,11 +74,22 @@ std::wstring Applier::ProfileFor(const std::wstring& account, std::wstring& note
     return profile;
 }
 
-std::wstring Applier::TargetFor(const StoredFile& file, std::wstring& note) {
+ToolError Applier::TargetFor(const StoredFile& file, std::wstring& target, std::wstring& note, std::wstring& error) {
     note.clear();
-    if (file.account.empty()) return file.path;
+    target.clear();
+    bool plain = file.account.empty() ? IsFullDrivePath(file.path)
+                                      : IsPlainName(file.account) && IsPlainRelativePath(file.path);
+    if (!plain) {
+        error = L"the store names a file outside its place: " + file.account + L" | " + file.path;
+        return kToolStoreDamaged;
+    }
+    if (file.account.empty()) {
+        target = file.path;
+        return kToolOk;
+    }
     std::wstring profile = ProfileFor(file.account, note);
-    return profile.empty() ? std::wstring() : profile + L"\\" + file.path;
+    if (!profile.empty()) target = profile + L"\\" + file.path;
+    return kToolOk;
 }
 
 bool Applier::EnsureFolder(const std::wstring& folder, std::wstring& error) {

@@ -20,8 +20,9 @@ public:
     Applier(const Applier&) = delete;
     Applier& operator=(const Applier&) = delete;
 
-    // Where a stored file goes; empty when it is left out, with the reason in note.
-    std::wstring TargetFor(const StoredFile& file, std::wstring& note);
+    // Where a stored file goes (empty when it is left out, with the reason in note). A name
+    // that would lead out of its folder (such as "..") makes the store unusable.
+    ToolError TargetFor(const StoredFile& file, std::wstring& target, std::wstring& note, std::wstring& error);
 
     // Writing one file: begin, the data piece by piece, end.
     ToolError BeginFile(const std::wstring& target, const StoredFile& file, std::wstring& error);

@@ -39,8 +39,9 @@ int Apply(const ToolOptions& options, ProgressLog& log) {
         StoredFile file;
         result = reader.Next(file, atEnd, error);
         if (result != kToolOk || atEnd) break;
-        std::wstring note;
-        std::wstring target = applier.TargetFor(file, note);
+        std::wstring note, target;
+        result = applier.TargetFor(file, target, note, error);
+        if (result != kToolOk) break;
         if (!note.empty()) log.Line(L"note", note);
         if (target.empty()) {
             // Left out, but its data is still checked: a damaged store is refused as a whole.
