@@ -9,4 +9,7 @@ public:
 
     void RefreshNetworkStatus() {}
     void DeleteResumeTask() {}
+
+protected:
+    BOOL OnInitDialog() override { return ShowPlaceholder(L"CONFIGURATION", L"TITLE"); }
 };

@@ -16,4 +16,7 @@ public:
 
     int64_t selectedBytes = 0;
     std::wstring selectedDrive;
+
+protected:
+    BOOL OnInitDialog() override { return ShowPlaceholder(L"SELECTDATASTORE", L"TITLE"); }
 };

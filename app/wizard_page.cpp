@@ -1,5 +1,6 @@
 #include "app/wizard_page.h"
 
+#include "app/language.h"
 #include "app/tessaro_dlg.h"
 
 LRESULT CWizardPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -15,6 +16,28 @@ LRESULT CWizardPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         }
     }
     return fw::CDialog::WindowProc(msg, wp, lp);
+}
+
+BOOL CWizardPage::ShowPlaceholder(const wchar_t* section, const wchar_t* titleKey) {
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::ShowWindow(child, SW_HIDE);
+    m_painter.AddImage(381, 0, 0, 790, 469);
+    HFONT titleFont = MakeFont(-16, FW_BOLD);
+    HFONT textFont = MakeFont(-12, FW_NORMAL);
+    std::wstring title = LangText(section, titleKey);
+    std::wstring description = LangText(section, L"PAGEDESC");
+    m_painter.SetExtraPainter([=](HDC dc) {
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, 0x323232);
+        RECT descriptionRect{120, 93, 770, 123};
+        HGDIOBJ old = ::SelectObject(dc, textFont);
+        ::DrawTextW(dc, description.c_str(), -1, &descriptionRect, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+        RECT titleRect{77, 148, 713, 208};
+        ::SelectObject(dc, titleFont);
+        ::DrawTextW(dc, title.c_str(), -1, &titleRect, DT_LEFT | DT_WORDBREAK);
+        ::SelectObject(dc, old);
+    });
+    return TRUE;
 }
 
 HFONT CWizardPage::MakeFont(int height, int weight, const wchar_t* face) {

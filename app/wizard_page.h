@@ -19,6 +19,10 @@ public:
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
+    // For a page whose own controls are not in use yet: only the page background with the
+    // page's title and description (language keys of its section) are shown.
+    BOOL ShowPlaceholder(const wchar_t* section, const wchar_t* titleKey);
+
     // Draws the static with this id in colour on the page's own background.
     void SetStaticColor(int id, COLORREF color) { m_staticColors[id] = color; }
     // A font owned by the page ("Segoe UI" unless told).

@@ -229,7 +229,9 @@ void CYBitmapBtn::SetEnabled(bool enabled) {
     if (enabled) {
         imageState = g_rememberedState == kSelected ? kSelected : kNormal;
     } else {
-        g_rememberedState = imageState;
+        // Disabling a button that is already disabled keeps the look remembered before:
+        // remembering "disabled" would hand that look to the next button enabled.
+        if (imageState != kDisabled) g_rememberedState = imageState;
         imageState = kDisabled;
     }
     Redraw();

@@ -18,4 +18,7 @@ public:
     void HideStatusPicture() {}
 
     int64_t dataSize = 0;
+
+protected:
+    BOOL OnInitDialog() override { return ShowPlaceholder(L"NTCONFIG", L"TITLE"); }
 };

@@ -13,4 +13,7 @@ public:
     int Initialize(CClientControl* control) { return 0; }
     // Connects to the typed address; nonzero when no connection attempt was started.
     int ConnectTyped() { return 1; }
+
+protected:
+    BOOL OnInitDialog() override { return ShowPlaceholder(L"NTCONFIGTCP", L"TITLE"); }
 };

@@ -14,4 +14,7 @@ public:
     std::wstring BuildMappingArgs() { return {}; }
 
     int transport = 0;
+
+protected:
+    BOOL OnInitDialog() override { return ShowPlaceholder(L"ACCOUNT", L"TITLE1"); }
 };

@@ -13,4 +13,7 @@ public:
 
     int role = 0;
     int transport = 0;
+
+protected:
+    BOOL OnInitDialog() override { return ShowPlaceholder(L"COMPLETE", L"TITLE1"); }
 };

@@ -15,4 +15,7 @@ public:
     void HideAnimation() {}
 
     int role = 0;
+
+protected:
+    BOOL OnInitDialog() override { return ShowPlaceholder(L"RUN", L"TITLE1"); }
 };

@@ -16,4 +16,7 @@ public:
 
     HANDLE animationThread = nullptr;
     int role = 0;
+
+protected:
+    BOOL OnInitDialog() override { return ShowPlaceholder(L"RUN", L"TITLE1"); }
 };

@@ -15,4 +15,7 @@ public:
     void SetStep(const wchar_t* stepKey, int result = 0) {}
 
     HANDLE animationThread = nullptr;
+
+protected:
+    BOOL OnInitDialog() override { return ShowPlaceholder(L"RUN", L"TITLE1"); }
 };

@@ -22,4 +22,7 @@ public:
     std::vector<std::wstring> selectedFiles;
     int64_t totalBytes = 314572800;  // until the first count
     int transport = 0;
+
+protected:
+    BOOL OnInitDialog() override { return ShowPlaceholder(L"SELECTDATA", L"TITLE"); }
 };

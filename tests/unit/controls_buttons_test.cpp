@@ -32,15 +32,17 @@ protected:
 }  // namespace
 
 TEST_F(ControlsBitmapBtn, DisablingRemembersTheLookAndEnablingRestoresOnlySelected) {
-    struct Case { int before; int afterEnable; };
-    const Case cases[] = {{1, 1}, {4, 1}, {2, 1}, {5, 1}, {6, 6}, {3, 1}};
+    // A button that is already disabled leaves the remembered look as it was (here: none).
+    struct Case { int before; int remembered; int afterEnable; };
+    const Case cases[] = {{1, 1, 1}, {4, 4, 1}, {2, 2, 1}, {5, 5, 1}, {6, 6, 6}, {3, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
+        CYBitmapBtn::RememberState(0);
         CYBitmapBtn button;
         button.imageState = c.before;
         button.SetEnabled(false);
         EXPECT_EQ(button.imageState, CYBitmapBtn::kDisabled);
-        EXPECT_EQ(CYBitmapBtn::RememberedState(), c.before);
+        EXPECT_EQ(CYBitmapBtn::RememberedState(), c.remembered);
         button.SetEnabled(true);
         EXPECT_EQ(button.imageState, c.afterEnable);
     }
