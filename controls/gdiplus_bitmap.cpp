@@ -62,20 +62,26 @@ void CGdiPlusBitmapResource::Empty() {
     m_hBuffer = nullptr;
 }
 
+const void* controls::ResourceBytes(const wchar_t* name, const wchar_t* type, HMODULE module, DWORD* size) {
+    *size = 0;
+    if (!module) module = ::GetModuleHandleW(nullptr);
+    HRSRC res = ::FindResourceW(module, name, type);
+    if (!res) return nullptr;
+    HGLOBAL loaded = ::LoadResource(module, res);
+    const void* data = loaded ? ::LockResource(loaded) : nullptr;
+    *size = data ? ::SizeofResource(module, res) : 0;
+    return *size ? data : nullptr;
+}
+
 bool CGdiPlusBitmapResource::Load(UINT id, const wchar_t* type, HMODULE module) {
     return Load(MAKEINTRESOURCEW(id), type, module);
 }
 
 bool CGdiPlusBitmapResource::Load(const wchar_t* name, const wchar_t* type, HMODULE module) {
     Empty();
-    if (!module) module = ::GetModuleHandleW(nullptr);
-    HRSRC res = ::FindResourceW(module, name, type);
-    if (!res) return false;
-    DWORD size = ::SizeofResource(module, res);
-    HGLOBAL loaded = ::LoadResource(module, res);
-    const void* data = loaded ? ::LockResource(loaded) : nullptr;
-    if (!data || size == 0) return false;
-    return LoadFromMemory(data, size);
+    DWORD size = 0;
+    const void* data = controls::ResourceBytes(name, type, module, &size);
+    return data && LoadFromMemory(data, size);
 }
 
 bool CGdiPlusBitmapResource::LoadFromMemory(const void* data, size_t size) {

@@ -9,6 +9,10 @@ namespace controls {
 // Starts GDI+ once for the process (it stays up until the process ends); true when running.
 bool EnsureGdiPlus();
 
+// The bytes of a resource of the module (null module: the program), or null when it is
+// missing or empty; *size receives their count.
+const void* ResourceBytes(const wchar_t* name, const wchar_t* type, HMODULE module, DWORD* size);
+
 }  // namespace controls
 
 // One GDI+ image; empty (null) when nothing is loaded.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "controls/gdiplus_bitmap.h"
 #include "framework/handles.h"
 
 namespace {
@@ -66,14 +67,9 @@ bool CPictureEx::Load(UINT id, const wchar_t* type) { return Load(MAKEINTRESOURC
 
 bool CPictureEx::Load(const wchar_t* name, const wchar_t* type) {
     UnLoad();
-    HMODULE module = ::GetModuleHandleW(nullptr);
-    HRSRC res = ::FindResourceW(module, name, type);
-    if (!res) return false;
-    DWORD size = ::SizeofResource(module, res);
-    HGLOBAL loaded = ::LoadResource(module, res);
-    const void* data = loaded ? ::LockResource(loaded) : nullptr;
-    if (!data || size == 0) return false;
-    return LoadFromMemory(data, size);
+    DWORD size = 0;
+    const void* data = controls::ResourceBytes(name, type, nullptr, &size);
+    return data && LoadFromMemory(data, size);
 }
 
 bool CPictureEx::LoadFromMemory(const void* data, size_t size) {

@@ -78,14 +78,21 @@ std::wstring_view ValueAfterLastComma(std::wstring_view line) {
     return value;
 }
 
-int ReadResult(const std::wstring& folder, const ProgressLog& log) {
+// The whole progress log as text; false (with the tool's debugger text) when it cannot be opened.
+bool ReadWholeLog(const std::wstring& folder, const ProgressLog& log, std::wstring& text) {
     HANDLE file = OpenShared(InFolder(folder, log.fileName));
     if (file == INVALID_HANDLE_VALUE) {
         ::OutputDebugStringW(log.missingText);
-        return 1;
+        return false;
     }
-    std::wstring text = FromAnsi(ReadFrom(file, 0));
+    text = FromAnsi(ReadFrom(file, 0));
     ::CloseHandle(file);
+    return true;
+}
+
+int ReadResult(const std::wstring& folder, const ProgressLog& log) {
+    std::wstring text;
+    if (!ReadWholeLog(folder, log, text)) return 1;
     // The tool's final status is the last error code it wrote; only an exact 0 is success
     // (a code such as 0x80070070 or 05 is not).
     size_t at = text.rfind(kErrorMarker);
@@ -99,13 +106,8 @@ int ReadResult(const std::wstring& folder, const ProgressLog& log) {
 
 int ReadTotalMB(int64_t& totalMB, const std::wstring& folder, const ProgressLog& log) {
     totalMB = 0;
-    HANDLE file = OpenShared(InFolder(folder, log.fileName));
-    if (file == INVALID_HANDLE_VALUE) {
-        ::OutputDebugStringW(log.missingText);
-        return 1;
-    }
-    std::wstring text = FromAnsi(ReadFrom(file, 0));
-    ::CloseHandle(file);
+    std::wstring text;
+    if (!ReadWholeLog(folder, log, text)) return 1;
     std::wstring_view rest = text;
     while (!rest.empty()) {
         size_t end = rest.find(L'\n');

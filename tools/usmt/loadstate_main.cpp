@@ -75,17 +75,4 @@ int Apply(const ToolOptions& options, ProgressLog& log) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-    ToolOptions options;
-    std::wstring problem = ParseToolOptions(ToolKind::Load, argc, argv, options);
-    ProgressLog log;
-    log.Open(options.progressFile);
-    log.Line(L"program", L"loadstate.exe");
-    if (!problem.empty()) return log.End(kToolUsage, problem);
-    log.Line(L"storeFolder", options.storeFolder);
-
-    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    int code = Apply(options, log);
-    ::CoUninitialize();
-    return code;
-}
+int wmain(int argc, wchar_t** argv) { return RunTool(ToolKind::Load, L"loadstate.exe", argc, argv, &Apply); }

@@ -117,17 +117,4 @@ int Capture(const ToolOptions& options, ProgressLog& log) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-    ToolOptions options;
-    std::wstring problem = ParseToolOptions(ToolKind::Scan, argc, argv, options);
-    ProgressLog log;
-    log.Open(options.progressFile);
-    log.Line(L"program", L"scanstate.exe");
-    if (!problem.empty()) return log.End(kToolUsage, problem);
-    log.Line(L"storeFolder", options.storeFolder);
-
-    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    int code = Capture(options, log);
-    ::CoUninitialize();
-    return code;
-}
+int wmain(int argc, wchar_t** argv) { return RunTool(ToolKind::Scan, L"scanstate.exe", argc, argv, &Capture); }

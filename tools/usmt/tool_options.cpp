@@ -1,5 +1,10 @@
 #include "tool_options.h"
 
+#include <objbase.h>
+
+#include "progress_log.h"
+#include "tool_errors.h"
+
 #include "win_util.h"
 
 namespace {
@@ -67,4 +72,20 @@ std::wstring ParseToolOptions(ToolKind kind, int argc, wchar_t** argv, ToolOptio
     if (problem.empty() && options.storeFolder.empty()) problem = L"the store folder is missing";
     if (problem.empty() && options.ruleFiles.empty()) problem = L"no rules file (/i:) is given";
     return problem;
+}
+
+int RunTool(ToolKind kind, const wchar_t* programName, int argc, wchar_t** argv,
+            int (*job)(const ToolOptions& options, ProgressLog& log)) {
+    ToolOptions options;
+    std::wstring problem = ParseToolOptions(kind, argc, argv, options);
+    ProgressLog log;
+    log.Open(options.progressFile);
+    log.Line(L"program", programName);
+    if (!problem.empty()) return log.End(kToolUsage, problem);
+    log.Line(L"storeFolder", options.storeFolder);
+
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    int code = job(options, log);
+    ::CoUninitialize();
+    return code;
 }

@@ -35,3 +35,9 @@ std::wstring ParseToolOptions(ToolKind kind, int argc, wchar_t** argv, ToolOptio
 
 // The name part of "domain\name" (the whole text when there is no backslash).
 std::wstring AccountName(const std::wstring& qualified);
+
+class ProgressLog;
+// A tool's main: reads the options, opens the progress log, names the program and the store
+// folder there, and runs the job with COM started; a bad command line ends in the log.
+int RunTool(ToolKind kind, const wchar_t* programName, int argc, wchar_t** argv,
+            int (*job)(const ToolOptions& options, ProgressLog& log));
