@@ -248,3 +248,27 @@ TEST(Flow, SendingPcThatLostItsPartnerWaitsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The install link and its icon open the same folder chooser; cancelling it changes nothing.
+TEST(Intro, InstallLinkAndIconOpenTheFolderChooser) {
+    WizardSession w;
+    ASSERT_TRUE(w.started());
+    HWND intro = w.Control(gui::kIntroPage);
+    for (int id : {1224, 1095}) {
+        gui::Click(::GetDlgItem(intro, id));
+        HWND chooser = nullptr;
+        for (int i = 0; i < 50 && !chooser; ++i, ::Sleep(100))
+            for (HWND top : gui::TopWindows(w.process().id()))
+                if (top != w.window() && gui::FindControl(top, IDCANCEL)) chooser = top;
+        ASSERT_TRUE(chooser) << "no folder chooser after clicking " << id;
+        gui::Screenshot(L"intro-folder-chooser");
+        gui::Click(gui::FindControl(chooser, IDCANCEL));
+        EXPECT_FALSE(::IsWindow(chooser) && ::IsWindowVisible(chooser));
+        EXPECT_EQ(w.Page(), gui::kIntroPage);
+        EXPECT_TRUE(w.process().Running());
+    }
+}
+
+}  // namespace
