@@ -92,8 +92,10 @@ BOOL CMessageDlg::OnInitDialog() {
     m_painter.AddImage(kBackgroundPng, 0, 0, kWidth, kHeight);
     m_painter.AddImage(kLogoPng, 35, 13);
     // The fade line would run under the check box of the battery warning (which shows its
-    // own line) and through the longer texts of the waiting box.
-    if (style != 202 && style != 203) m_painter.AddImage(kFadeLinePng, 102, 142);
+    // own line) and through the body text where that stands lower: in the waiting box and in
+    // the languages that move it down.
+    const bool lowBody = langId == kGreek || langId == kFrench;
+    if (style != 202 && style != 203 && !lowBody) m_painter.AddImage(kFadeLinePng, 102, 142);
     if (style == 200 || style == 201 || style == 202) m_painter.AddImage(kMessagePng, 34, 61);
     else if (style == 334) m_painter.AddImage(kAccountPng, 34, 61);
 
@@ -122,7 +124,7 @@ BOOL CMessageDlg::OnInitDialog() {
 
     setFont(IDC_MSG_BODY, m_textFont);
     SetDlgItemText(IDC_MSG_BODY, bodyText);
-    PlaceItem(IDC_MSG_BODY, 102, langId == kGreek || langId == kFrench ? 130 : 100, 350, 30);
+    PlaceItem(IDC_MSG_BODY, 102, lowBody ? 130 : 100, 350, 30);
 
     SetupButton(m_first, IDC_MSG_FIRST, L"YES", 191);
     SetupButton(m_second, IDC_MSG_SECOND, L"NO", 314);

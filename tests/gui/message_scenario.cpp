@@ -216,6 +216,8 @@ TEST_F(MessageBoxes, LayoutFollowsTheInterfaceLanguage) {
         EXPECT_EQ(body.top, c.body.top);
         EXPECT_EQ(body.right, c.body.right);
         EXPECT_EQ(body.bottom, c.body.bottom);
+        if (c.langId == 1036) gui::Screenshot(L"message-200-french");
+        if (c.langId == 1031) gui::Screenshot(L"message-203-german");
         if (c.animationTop) {
             EXPECT_EQ(RectInBox(host.box, host.Control(IDC_MSG_ANIMATION)).top, c.animationTop);
         }
