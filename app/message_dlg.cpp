@@ -1,16 +1,15 @@
 #include "app/message_dlg.h"
 
 #include <uxtheme.h>
-#include <windowsx.h>
 
 #include "app/language.h"
+#include "app/skin.h"
 #include "resources/resource.h"
 
 namespace {
 
 constexpr int kWidth = 468;
 constexpr int kHeight = 234;
-constexpr int kCaptionHeight = 32;  // the top band drags the box
 constexpr COLORREF kHeadingColor = 0x000000;
 constexpr COLORREF kTextColor = 0x767676;
 constexpr int kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;  // 37
@@ -237,13 +236,9 @@ void CMessageDlg::OnSecondButton() {
 
 LRESULT CMessageDlg::OnCtlColorStatic(HDC dc, HWND control) {
     switch (::GetDlgCtrlID(control)) {
-    case IDC_MSG_HEADING:
-        ::SetTextColor(dc, kHeadingColor);
-        break;
+    case IDC_MSG_HEADING: return TransparentStatic(dc, kHeadingColor);
     case IDC_MSG_BODY:
-    case IDC_MSG_NAMELABEL:
-        ::SetTextColor(dc, kTextColor);
-        break;
+    case IDC_MSG_NAMELABEL: return TransparentStatic(dc, kTextColor);
     case IDC_MSG_CHECK:
         // The check box paints its own background; it lies on the white of the box.
         ::SetBkColor(dc, RGB(255, 255, 255));
@@ -251,18 +246,13 @@ LRESULT CMessageDlg::OnCtlColorStatic(HDC dc, HWND control) {
     default:
         return -1;
     }
-    ::SetBkMode(dc, TRANSPARENT);
-    return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
 }
 
 LRESULT CMessageDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_NCHITTEST: {
-        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        ::ScreenToClient(m_hWnd, &pt);
-        if (pt.y >= 0 && pt.y < kCaptionHeight) return HTCAPTION;
+    case WM_NCHITTEST:
+        if (InDragBand(m_hWnd, lp)) return HTCAPTION;
         break;
-    }
     case WM_CTLCOLORSTATIC: {
         LRESULT brush = OnCtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
         if (brush != -1) return brush;

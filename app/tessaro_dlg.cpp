@@ -2,12 +2,12 @@
 
 #include <dbt.h>
 #include <shellapi.h>
-#include <windowsx.h>
 
 #include "app/install_package.h"
 #include "app/language.h"
 #include "app/message_dlg.h"
 #include "app/services.h"
+#include "app/skin.h"
 #include "app/system_commands.h"
 #include "app/tessaro_app.h"
 #include "engine/rules_file.h"
@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kWindowWidth = 808;
 constexpr int kWindowHeight = 574;
-constexpr int kCaptionHeight = 32;
 constexpr COLORREF kBatteryTextColor = 0x4E08A5;
 constexpr int kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;  // 37
 
@@ -702,13 +701,9 @@ LRESULT CTessaroDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_HELP:
         return TRUE;  // F1 asks for nothing
-    case WM_NCHITTEST: {
-        // The top of the borderless window acts as its caption, so it can be dragged.
-        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        ::ScreenToClient(m_hWnd, &pt);
-        if (pt.y >= 0 && pt.y < kCaptionHeight) return HTCAPTION;
+    case WM_NCHITTEST:
+        if (InDragBand(m_hWnd, lp)) return HTCAPTION;
         break;
-    }
     case WM_PAINT:
         if (::IsIconic(m_hWnd)) {
             PAINTSTRUCT ps;
@@ -721,12 +716,8 @@ LRESULT CTessaroDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         }
         break;
     case WM_CTLCOLORSTATIC:
-        if (reinterpret_cast<HWND>(lp) == GetDlgItem(IDC_BATTERYNOTICE)) {
-            HDC dc = reinterpret_cast<HDC>(wp);
-            ::SetTextColor(dc, kBatteryTextColor);
-            ::SetBkMode(dc, TRANSPARENT);
-            return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
-        }
+        if (reinterpret_cast<HWND>(lp) == GetDlgItem(IDC_BATTERYNOTICE))
+            return TransparentStatic(reinterpret_cast<HDC>(wp), kBatteryTextColor);
         break;
     case WM_DESTROY:
         OnDestroy();

@@ -1,6 +1,7 @@
 #include "app/wizard_page.h"
 
 #include "app/language.h"
+#include "app/skin.h"
 #include "app/tessaro_dlg.h"
 
 LRESULT CWizardPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -8,12 +9,7 @@ LRESULT CWizardPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (m_painter.HandleMessage(m_hWnd, msg, wp, lp, result)) return result;
     if (msg == WM_CTLCOLORSTATIC) {
         auto it = m_staticColors.find(::GetDlgCtrlID(reinterpret_cast<HWND>(lp)));
-        if (it != m_staticColors.end()) {
-            HDC dc = reinterpret_cast<HDC>(wp);
-            ::SetTextColor(dc, it->second);
-            ::SetBkMode(dc, TRANSPARENT);
-            return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
-        }
+        if (it != m_staticColors.end()) return TransparentStatic(reinterpret_cast<HDC>(wp), it->second);
     }
     return fw::CDialog::WindowProc(msg, wp, lp);
 }

@@ -41,6 +41,9 @@ bool InstallProgram(const std::wstring& folder) {
 }
 
 Process::~Process() {
+    // A scenario that stops early must not leave its wizard running: it would hold the
+    // single-instance mutex and every later start would end silently.
+    Kill();
     if (handle_) ::CloseHandle(handle_);
 }
 
