@@ -3,6 +3,7 @@
 #include <uxtheme.h>
 
 #include "app/language.h"
+#include "app/services.h"
 #include "app/skin.h"
 #include "resources/resource.h"
 
@@ -28,25 +29,6 @@ constexpr UINT kButtonImages[6] = {214, 215, 212, 213, 211, 215};
 // Interface languages whose texts need more room.
 constexpr LANGID kGreek = 1032, kFrench = 1036, kGerman = 1031, kBulgarian = 1026;
 
-HFONT MakeFont(int height, int weight) {
-    LOGFONTW lf{};
-    lf.lfHeight = height;
-    lf.lfWeight = weight;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = CLEARTYPE_QUALITY;
-    lstrcpynW(lf.lfFaceName, L"Segoe UI", LF_FACESIZE);
-    return ::CreateFontIndirectW(&lf);
-}
-
-// The program file's name without folder and extension.
-std::wstring ProgramName() {
-    wchar_t exe[MAX_PATH] = {};
-    DWORD n = ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring name(exe, n);
-    name = name.substr(name.rfind(L'\\') + 1);
-    size_t dot = name.rfind(L'.');
-    return dot == std::wstring::npos ? name : name.substr(0, dot);
-}
 
 }  // namespace
 
@@ -98,8 +80,8 @@ BOOL CMessageDlg::OnInitDialog() {
     if (style == 200 || style == 201 || style == 202) m_painter.AddImage(kMessagePng, 34, 61);
     else if (style == 334) m_painter.AddImage(kAccountPng, 34, 61);
 
-    m_textFont.reset(MakeFont(-12, FW_NORMAL));
-    m_headingFont.reset(MakeFont(-14, FW_BOLD));
+    m_textFont.reset(CreateUiFont(-12, FW_NORMAL));
+    m_headingFont.reset(CreateUiFont(-14, FW_BOLD));
     m_whiteBrush.reset(::CreateSolidBrush(RGB(255, 255, 255)));
     auto setFont = [this](int id, HFONT font) { ::SendMessageW(GetDlgItem(id), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE); };
 
@@ -211,7 +193,7 @@ void CMessageDlg::OnFirstButton() {
                                       ? L"\uC0AC\uC6A9\uC790 \uACC4\uC815\uC758 \uC774\uB984\uC740 \uAE38\uC774\uB294 "
                                         L"20\uC790\uB97C \uB118\uC744 \uC218 \uC5C6\uC2B5\uB2C8\uB2E4."
                                       : L"The specified username is long.";
-            ::MessageBoxW(m_hWnd, text, ProgramName().c_str(), MB_OK);
+            ::MessageBoxW(m_hWnd, text, ProgramFileTitle().c_str(), MB_OK);
             return;
         }
         accountName = name;

@@ -16,6 +16,15 @@ std::wstring GetAppDir() {
     return s;
 }
 
+std::wstring ProgramFileTitle() {
+    wchar_t exe[260] = {};
+    DWORD n = ::GetModuleFileNameW(nullptr, exe, 260);
+    std::wstring name(exe, n < 260 ? n : 259);
+    name = name.substr(name.rfind(L'\\') + 1);
+    size_t dot = name.rfind(L'.');
+    return dot == std::wstring::npos ? name : name.substr(0, dot);
+}
+
 std::wstring GetAppPath(const std::wstring& relativeName) { return GetAppDir() + L"\\" + relativeName; }
 
 std::wstring FormatLogLine(const SYSTEMTIME& t, const std::wstring& text) {

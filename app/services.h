@@ -7,6 +7,9 @@
 
 // Folder of the running executable, without a trailing backslash.
 std::wstring GetAppDir();
+// The running program's file name without folder and extension (the caption of its system
+// message boxes).
+std::wstring ProgramFileTitle();
 // GetAppDir() + "\" + relative name (such as "PCInfo.txt" or "USMT\USMT.MIG").
 std::wstring GetAppPath(const std::wstring& relativeName);
 

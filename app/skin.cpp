@@ -13,3 +13,13 @@ LRESULT TransparentStatic(HDC dc, COLORREF color) {
     ::SetBkMode(dc, TRANSPARENT);
     return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
 }
+
+HFONT CreateUiFont(int height, int weight, const wchar_t* face) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    return ::CreateFontIndirectW(&lf);
+}

@@ -10,3 +10,6 @@ bool InDragBand(HWND hwnd, LPARAM screenPoint);
 // Sets a static's text colour on a transparent background; the brush to answer
 // WM_CTLCOLORSTATIC with.
 LRESULT TransparentStatic(HDC dc, COLORREF color);
+
+// A font of the wizard's look ("Segoe UI" unless told), ClearType quality; the caller owns it.
+HFONT CreateUiFont(int height, int weight, const wchar_t* face = L"Segoe UI");

@@ -13,14 +13,6 @@
 
 namespace {
 
-std::wstring ProgramFileTitle() {
-    wchar_t path[260] = {};
-    ::GetModuleFileNameW(nullptr, path, 260);
-    std::wstring s = path;
-    s = s.substr(s.rfind(L'\\') + 1);
-    return s.substr(0, s.rfind(L'.'));
-}
-
 // Shows a refusal from section MESSAGE (heading only) and returns false for InitInstance.
 BOOL Refuse(const wchar_t* headingKey) {
     WriteLog(std::wstring(L"start-up refused: ") + headingKey);

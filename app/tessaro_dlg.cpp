@@ -150,13 +150,7 @@ BOOL CTessaroDlg::OnInitDialog() {
     }
 
     // Battery notice.
-    LOGFONTW lf{};
-    lf.lfHeight = -11;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = CLEARTYPE_QUALITY;
-    lstrcpynW(lf.lfFaceName, L"Segoe UI", LF_FACESIZE);
-    m_batteryFont.reset(::CreateFontIndirectW(&lf));
+    m_batteryFont.reset(CreateUiFont(-11, FW_NORMAL));
     if (HWND notice = GetDlgItem(IDC_BATTERYNOTICE)) {
         ::SendMessageW(notice, WM_SETFONT, reinterpret_cast<WPARAM>(m_batteryFont.get()), FALSE);
         ::SetWindowTextW(notice, LangText(L"MAIN", L"BATTERYDESC").c_str());
@@ -235,8 +229,6 @@ void CTessaroDlg::ShowPage(int index) {
     if (index >= 0 && index < kPageCount && m_pages[index] && m_pages[index]->m_hWnd) m_pages[index]->ShowWindow(SW_SHOW);
 }
 
-void CTessaroDlg::SetButtonEnabled(CYBitmapBtn& button, bool enabled) { button.SetEnabled(enabled); }
-
 void CTessaroDlg::SetNextCaption(const wchar_t* key) {
     std::wstring caption = LangText(L"COMMON", key);
     m_next.SetCaption(caption, FW_NORMAL, 0, 0, 120, 31, -12, kCaptionFormat, false, false);
@@ -254,16 +246,16 @@ void CTessaroDlg::UpdateButtons() {
     switch (rule.back) {
     case ButtonAction::kShow: m_back.ShowWindow(SW_SHOW); break;
     case ButtonAction::kHide: m_back.ShowWindow(SW_HIDE); break;
-    case ButtonAction::kEnable: SetButtonEnabled(m_back, true); break;
-    case ButtonAction::kDisable: SetButtonEnabled(m_back, false); break;
+    case ButtonAction::kEnable: m_back.SetEnabled(true); break;
+    case ButtonAction::kDisable: m_back.SetEnabled(false); break;
     default: break;
     }
     switch (rule.next) {
-    case ButtonAction::kDisable: SetButtonEnabled(m_next, false); break;
-    case ButtonAction::kEnable: SetButtonEnabled(m_next, true); break;
+    case ButtonAction::kDisable: m_next.SetEnabled(false); break;
+    case ButtonAction::kEnable: m_next.SetEnabled(true); break;
     case ButtonAction::kFinishCaption:
         SetNextCaption(L"FINISH");
-        SetButtonEnabled(m_next, true);
+        m_next.SetEnabled(true);
         break;
     case ButtonAction::kConnectCaption: SetNextCaption(L"CONNECT"); break;
     default: break;
@@ -289,7 +281,7 @@ void CTessaroDlg::ReadMigrationType() {
 void CTessaroDlg::OnNext() {
     CheckBattery();
     if (currentPage >= kPageCount) return;
-    SetButtonEnabled(m_back, true);
+    m_back.SetEnabled(true);
     previousPage = currentPage;
     GoNext();
 }
@@ -311,7 +303,7 @@ void CTessaroDlg::GoNext() {
         } else if (roleCode == kRoleReceiving && transportCode == kTransportUsb) {
             if (m_accountMapping.CheckAndLoad() == 1) {
                 currentPage = kPageMigrationType;
-                SetButtonEnabled(m_next, false);
+                m_next.SetEnabled(false);
                 return;
             }
             currentPage = kPageAccountMapping;
@@ -331,7 +323,7 @@ void CTessaroDlg::GoNext() {
             m_ntConfig.dataSize = m_selectData.totalBytes;
             AddFirewallRules(arch);
             if (m_ntConfig.Initialize(&m_serverControl) != 0) {
-                SetButtonEnabled(m_back, true);
+                m_back.SetEnabled(true);
                 currentPage = kPageSelectData;
                 return;
             }
@@ -404,7 +396,7 @@ void CTessaroDlg::GoNext() {
     case kPageNTConfigTCP:
         // A started connection reports back with WM_CHANGEPAGE 334; the page stays meanwhile.
         currentPage = kPageNTConfigTCP;
-        if (m_ntConfigTcp.ConnectTyped() != 0) SetButtonEnabled(m_next, true);
+        if (m_ntConfigTcp.ConnectTyped() != 0) m_next.SetEnabled(true);
         return;
     case kPageConfiguration:
         CloseWizard();
@@ -450,7 +442,7 @@ void CTessaroDlg::GoBack() {
     }
     ShowPage(currentPage);
     UpdateButtons();
-    SetButtonEnabled(m_next, true);
+    m_next.SetEnabled(true);
     SetNextCaption(L"NEXT");
     RepaintArea(649, 520, 780, 560);
 }
@@ -487,10 +479,10 @@ LRESULT CTessaroDlg::OnChangePage(WPARAM command, LPARAM usbRun) {
         m_ntConfigTcp.ShowWindow(SW_HIDE);
         SetNextCaption(L"NEXT");
         m_back.ShowWindow(SW_HIDE);
-        SetButtonEnabled(m_next, true);
+        m_next.SetEnabled(true);
         RepaintArea(649, 520, 780, 560);
         if (m_accountMapping.CheckAndLoad() == 1) {
-            SetButtonEnabled(m_next, false);
+            m_next.SetEnabled(false);
         } else {
             currentPage = kPageAccountMapping;
             ShowPage(kPageAccountMapping);
@@ -560,8 +552,8 @@ LRESULT CTessaroDlg::OnProgressStep(WPARAM step, LPARAM result) {
 }
 
 LRESULT CTessaroDlg::OnEnableButtons(WPARAM back, LPARAM next) {
-    SetButtonEnabled(m_back, back != 0);
-    SetButtonEnabled(m_next, next != 0);
+    m_back.SetEnabled(back != 0);
+    m_next.SetEnabled(next != 0);
     return 0;
 }
 

@@ -96,7 +96,6 @@ protected:
 private:
     void CreatePages();
     void PlacePageOnFrame(CWizardPage& page);
-    void SetButtonEnabled(CYBitmapBtn& button, bool enabled);
     void SetNextCaption(const wchar_t* key);
     void RepaintArea(int left, int top, int right, int bottom);
     void WriteRulesFile();

@@ -37,13 +37,7 @@ BOOL CWizardPage::ShowPlaceholder(const wchar_t* section, const wchar_t* titleKe
 }
 
 HFONT CWizardPage::MakeFont(int height, int weight, const wchar_t* face) {
-    LOGFONTW lf{};
-    lf.lfHeight = height;
-    lf.lfWeight = weight;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = CLEARTYPE_QUALITY;
-    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-    m_fonts.push_back(std::make_unique<fw::CGdiObject<HFONT>>(::CreateFontIndirectW(&lf)));
+    m_fonts.push_back(std::make_unique<fw::CGdiObject<HFONT>>(CreateUiFont(height, weight, face)));
     return m_fonts.back()->get();
 }
 
