@@ -1,7 +1,7 @@
 #include "app/intro_page.h"
 
 #include "app/install_package.h"
-#include "app/language.h"
+#include "services/language.h"
 #include "app/tessaro_dlg.h"
 
 namespace {

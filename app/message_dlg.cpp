@@ -2,7 +2,7 @@
 
 #include <uxtheme.h>
 
-#include "app/language.h"
+#include "services/language.h"
 #include "app/services.h"
 #include "app/skin.h"
 #include "resources/resource.h"

@@ -1,6 +1,6 @@
 #include "app/select_migration_type.h"
 
-#include "app/language.h"
+#include "services/language.h"
 #include "app/wizard_codes.h"
 
 namespace {

@@ -1,39 +1,14 @@
-// Services every part of the wizard uses: program paths, the log, the message box,
-// the store file checks and the number texts.
+// The wizard's message box on top of the shared services every layer uses.
 #pragma once
 #include <windows.h>
-#include <cstdint>
 #include <string>
 
-// Folder of the running executable, without a trailing backslash.
-std::wstring GetAppDir();
-// The running program's file name without folder and extension (the caption of its system
-// message boxes).
-std::wstring ProgramFileTitle();
-// GetAppDir() + "\" + relative name (such as "PCInfo.txt" or "USMT\USMT.MIG").
-std::wstring GetAppPath(const std::wstring& relativeName);
-
-// Appends one time-stamped line to JXQ_LOG.txt in the program folder; failures are silent.
-void WriteLog(const std::wstring& text);
-// The log line for a moment and a text, without the line end.
-std::wstring FormatLogLine(const SYSTEMTIME& time, const std::wstring& text);
+#include "services/services.h"
 
 // Shows the message box with the texts of section MESSAGE under the two keys; returns
 // 6 (YES / OK) or 7 (NO / Cancel).
 int ShowMessage(const wchar_t* headingKey, const wchar_t* bodyKey, int style,
                 const std::wstring& extraText = L"");
-
-// Deletes a file of the program folder; true on success.
-bool DeleteAppFile(const std::wstring& relativeName);
-// 0 when the program folder's store USMT\USMT.MIG can be opened for reading, else -1.
-int CheckStoreFile();
-// Size of the program folder's store in bytes, or -1 when it cannot be opened.
-int64_t GetStoreFileSize();
-
-// A byte count in the largest fitting unit, such as "1.50 MB" (unit texts from COMMON).
-std::wstring FormatSize(uint64_t bytes);
-// "%d %s" with the count and COMMON/UNIT5.
-std::wstring FormatFileCount(int count);
 
 // Message styles of the message box.
 enum MessageStyle : int {

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "app/language.h"
+#include "services/language.h"
 #include "engine/system_info.h"
 #include "framework/app.h"
 

@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include "app/install_package.h"
-#include "app/language.h"
+#include "services/language.h"
 #include "app/message_dlg.h"
 #include "app/services.h"
 #include "app/skin.h"

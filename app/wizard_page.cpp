@@ -1,6 +1,6 @@
 #include "app/wizard_page.h"
 
-#include "app/language.h"
+#include "services/language.h"
 #include "app/skin.h"
 #include "app/tessaro_dlg.h"
 

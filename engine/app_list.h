@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/services.h"
+#include "services/services.h"
 
 // Entries whose "about" address begins with the system vendor's support site are updates.
 constexpr wchar_t kVendorSupportUrlPrefix[] = L"http://support.microsoft.com";

@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "app/services.h"
+#include "services/services.h"
 
 namespace {
 

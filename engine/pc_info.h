@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/system_info.h"
-#include "selection/selection_types.h"
+#include "services/selection_types.h"
 
 std::wstring PcInfoPath();
 

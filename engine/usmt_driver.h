@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/services.h"
+#include "services/services.h"
 #include "engine/run_command.h"
 
 // One per window that runs a tool.

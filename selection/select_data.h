@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "selection/selection_types.h"
+#include "services/selection_types.h"
 
 #include "app/wizard_page.h"
 

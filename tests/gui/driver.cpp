@@ -102,20 +102,37 @@ void Process::Kill() {
     }
 }
 
+namespace {
+struct TopSearch {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+// Enumeration callbacks are stdcall on 32-bit Windows: a lambda would not convert.
+BOOL CALLBACK CollectTopWindow(HWND hwnd, LPARAM lp) {
+    auto* s = reinterpret_cast<TopSearch*>(lp);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(hwnd, &owner);
+    if ((s->pid == 0 || owner == s->pid) && ::IsWindowVisible(hwnd)) s->found.push_back(hwnd);
+    return TRUE;
+}
+
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+BOOL CALLBACK MatchControl(HWND hwnd, LPARAM lp) {
+    auto* s = reinterpret_cast<ControlSearch*>(lp);
+    if (::GetDlgCtrlID(hwnd) == s->id && ::IsWindowVisible(hwnd)) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
 std::vector<HWND> TopWindows(DWORD pid) {
-    struct Search {
-        DWORD pid;
-        std::vector<HWND> found;
-    } search{pid, {}};
-    ::EnumWindows(
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(hwnd, &owner);
-            if ((s->pid == 0 || owner == s->pid) && ::IsWindowVisible(hwnd)) s->found.push_back(hwnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TopSearch search{pid, {}};
+    ::EnumWindows(&CollectTopWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -139,21 +156,8 @@ HWND WaitWindow(DWORD pid, const std::wstring& title, DWORD ms) {
 }
 
 HWND FindControl(HWND top, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    ::EnumChildWindows(
-        top,
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            if (::GetDlgCtrlID(hwnd) == s->id && ::IsWindowVisible(hwnd)) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ControlSearch search{id, nullptr};
+    ::EnumChildWindows(top, &MatchControl, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

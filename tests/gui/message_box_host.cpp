@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/language.h"
+#include "services/language.h"
 #include "app/message_dlg.h"
 #include "app/services.h"
 

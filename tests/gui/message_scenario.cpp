@@ -37,16 +37,16 @@ RECT RectInBox(HWND box, HWND control) {
     return {c.left - b.left, c.top - b.top, c.right - b.left, c.bottom - b.top};
 }
 
+// Enumeration callbacks are stdcall on 32-bit Windows: a lambda would not convert.
+BOOL CALLBACK AppendText(HWND hwnd, LPARAM lp) {
+    *reinterpret_cast<std::wstring*>(lp) += gui::Text(hwnd) + L"\n";
+    return TRUE;
+}
+
 // Every text of the windows below a top-level window (a system message box).
 std::wstring AllTexts(HWND top) {
     std::wstring texts;
-    ::EnumChildWindows(
-        top,
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            *reinterpret_cast<std::wstring*>(lp) += gui::Text(hwnd) + L"\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&texts));
+    ::EnumChildWindows(top, &AppendText, reinterpret_cast<LPARAM>(&texts));
     return texts;
 }
 

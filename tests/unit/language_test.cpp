@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/language.h"
+#include "services/language.h"
 #include "app/services.h"
 #include "temp_dir.h"
 
