@@ -153,14 +153,15 @@ std::wstring ReadPercentText(UsmtDriver& driver, const std::wstring& folder, con
 
 int PercentFromText(const std::wstring& text) { return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10)); }
 
-bool IsNativeX64() {
+WORD NativeProcessorArchitecture() {
     SYSTEM_INFO info{};
+    // GetNativeSystemInfo is missing before XP; the cast matches its declaration exactly.
     using NativeInfoFn = void(WINAPI*)(SYSTEM_INFO*);
     auto native = reinterpret_cast<NativeInfoFn>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetNativeSystemInfo")));
     if (native) native(&info);
     else ::GetSystemInfo(&info);
-    return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64;
+    return info.wProcessorArchitecture;
 }
 
 // Lets the target run its own exit routine, so it ends as if it had called it itself.
@@ -172,6 +173,8 @@ bool EndByRemoteExit(HANDLE process, DWORD exitCode) {
     bool ended = false;
     DWORD current = 0;
     if (::GetExitCodeProcess(dup, &current) && current == STILL_ACTIVE) {
+        // ExitProcess(UINT) and a thread start (LPVOID) -> DWORD are both WINAPI with one
+        // pointer-sized argument slot, so the remote thread calls it correctly on both builds.
         auto exitRoutine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
             reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "ExitProcess")));
         HANDLE thread = exitRoutine ? ::CreateRemoteThread(dup, nullptr, 0, exitRoutine,
@@ -203,6 +206,10 @@ void BuildLoadCommand(UsmtDriver& driver, const std::wstring& storeFolder, const
     driver.commandLine = L"loadstate  \"" + storeFolder + L"\" " + kLoadOptions + mappingArgs;
 }
 
+bool EndsThroughRemoteExit(WORD nativeProcessorArchitecture) {
+    return nativeProcessorArchitecture != PROCESSOR_ARCHITECTURE_AMD64;
+}
+
 int EndProcessByName(const std::wstring& imageName) {
     HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
@@ -229,7 +236,8 @@ int EndProcessByName(const std::wstring& imageName) {
         // Ending with STILL_ACTIVE as the code would make the ended process look alive to
         // anyone who polls its exit code.
         if (exitCode == STILL_ACTIVE) exitCode = 1;
-        bool ended = IsNativeX64() ? ::TerminateProcess(process, exitCode) != FALSE : EndByRemoteExit(process, exitCode);
+        bool ended = EndsThroughRemoteExit(NativeProcessorArchitecture()) ? EndByRemoteExit(process, exitCode)
+                                                                          : ::TerminateProcess(process, exitCode) != FALSE;
         if (ended) ::WaitForSingleObject(process, INFINITE);
         ::CloseHandle(process);
         break;

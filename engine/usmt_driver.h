@@ -3,6 +3,7 @@
 // and file list. The side files live in the program folder; every reader also takes the
 // folder, so the default is the program folder and tests can point it elsewhere.
 #pragma once
+#include <windows.h>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,11 @@ void BuildScanCommand(UsmtDriver& driver, const std::wstring& storeFolder,
 // (account mapping and exclusion options, possibly empty) are appended unchanged.
 void BuildLoadCommand(UsmtDriver& driver, const std::wstring& storeFolder, const std::wstring& mappingArgs,
                       const std::wstring& programFolder = GetAppDir());
+
+// How a tool is ended on a PC of this native processor architecture: on a 32-bit system through
+// a remote thread that runs the tool's own exit routine; on a 64-bit one (where a 32-bit
+// program cannot start threads in a 64-bit tool) by termination.
+bool EndsThroughRemoteExit(WORD nativeProcessorArchitecture);
 
 // Ends the first process whose image name equals the given one exactly (letter case counts).
 // Always 0.

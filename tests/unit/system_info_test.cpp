@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/system_info.h"
+#include "engine/usmt_driver.h"
+#include "framework/handles.h"
 
 namespace {
 
@@ -85,3 +87,45 @@ TEST(SystemInfo, SystemDriveAndProfileFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which simulated PC the tests run on: "unit" is a 64-bit PC, "unit32" a 32-bit one.
+std::wstring TestPc() {
+    wchar_t value[64] = {};
+    ::GetEnvironmentVariableW(L"TESSARO_PC", value, 64);
+    return value;
+}
+
+}  // namespace
+
+TEST(SystemInfo, ThisPcArchitectureChoosesToolsAndEnding) {
+    const struct {
+        WORD native;
+        bool remoteExit;
+    } endings[] = {
+        {PROCESSOR_ARCHITECTURE_INTEL, true},
+        {PROCESSOR_ARCHITECTURE_AMD64, false},
+    };
+    for (const auto& e : endings) EXPECT_EQ(EndsThroughRemoteExit(e.native), e.remoteExit) << e.native;
+    EXPECT_STREQ(ToolFolder(kArch32), L"x86");
+    EXPECT_STREQ(ToolFolder(kArch64), L"x64");
+
+    // The facts of the PC the tests run on, as the wizard reads them at start-up.
+    const std::wstring pc = TestPc();
+    if (pc != L"unit" && pc != L"unit32") GTEST_SKIP() << "not on a known simulated PC";
+    fw::CComInit com(COINIT_APARTMENTTHREADED);
+    SystemInfo info;
+    ASSERT_EQ(QueryOsDetails(info), 0);
+    SYSTEM_INFO native{};
+    ::GetNativeSystemInfo(&native);
+    if (pc == L"unit32") {
+        EXPECT_EQ(info.archCode, kArch32);
+        EXPECT_STREQ(ToolFolder(info.archCode), L"x86");
+        EXPECT_TRUE(EndsThroughRemoteExit(native.wProcessorArchitecture));
+    } else {
+        EXPECT_EQ(info.archCode, kArch64);
+        EXPECT_STREQ(ToolFolder(info.archCode), L"x64");
+        EXPECT_FALSE(EndsThroughRemoteExit(native.wProcessorArchitecture));
+    }
+}
