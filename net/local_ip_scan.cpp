@@ -192,18 +192,30 @@ int LocalIPScan::ProbeBatch(const std::vector<uint32_t>& candidates, WSAEVENT ev
     std::vector<Probe> probes;
     std::vector<ProbeState> states;
     int result = kScanNoAnswer;
-    for (uint32_t address : candidates) {
-        for (int port = firstPort; port <= lastPort; ++port) {
-            bool attachFailed = false;
-            SOCKET s = StartProbe(address, port, event, attachFailed);
-            if (attachFailed) result = kScanEventFailed;
-            probes.push_back({address, port, s});
-            states.push_back(s == INVALID_SOCKET ? ProbeState::Failed : ProbeState::Pending);
-        }
-    }
+    auto pollPending = [&] {
+        for (size_t i = 0; i < probes.size(); ++i)
+            if (states[i] == ProbeState::Pending) states[i] = PollProbe(probes[i].socket);
+    };
     const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(probeTimeout / 1000);
     int winner = -1;
-    if (result != kScanEventFailed) {
+    // Opening hundreds of sockets takes a while; a near PC that has answered meanwhile ends
+    // the batch before the far candidates are even tried.
+    constexpr size_t kOpenGroup = 16;
+    for (size_t c = 0; c < candidates.size() && result == kScanNoAnswer && winner < 0; ++c) {
+        for (int port = firstPort; port <= lastPort; ++port) {
+            bool attachFailed = false;
+            SOCKET s = StartProbe(candidates[c], port, event, attachFailed);
+            if (attachFailed) result = kScanEventFailed;
+            probes.push_back({candidates[c], port, s});
+            states.push_back(s == INVALID_SOCKET ? ProbeState::Failed : ProbeState::Pending);
+        }
+        if ((c + 1) % kOpenGroup == 0 && ::WSAWaitForMultipleEvents(1, &event, FALSE, 0, FALSE) == WSA_WAIT_EVENT_0) {
+            ::WSAResetEvent(event);
+            pollPending();
+            winner = BatchWinner(states, false);
+        }
+    }
+    if (result == kScanNoAnswer && winner < 0) {
         for (;;) {
             winner = BatchWinner(states, false);
             if (winner >= 0 || stopFlag != 0) break;
@@ -221,8 +233,7 @@ int LocalIPScan::ProbeBatch(const std::vector<uint32_t>& candidates, WSAEVENT ev
                 break;
             }
             ::WSAResetEvent(event);
-            for (size_t i = 0; i < probes.size(); ++i)
-                if (states[i] == ProbeState::Pending) states[i] = PollProbe(probes[i].socket);
+            pollPending();
         }
     }
     for (const Probe& p : probes)

@@ -30,6 +30,55 @@ with_pc() {
     ip netns exec "$ns" env WINEPREFIX="$(prefix_dir "$pc")" HOME="$WINE_ROOT/home-$pc" "$@"
 }
 
+# A prefix is one PC: its own C: drive, registry and user profile, and no drive that reaches
+# the Linux disk. Arguments: name, architecture (win64 or win32).
+make_prefix() {
+    local pc=$1 arch=$2 dir
+    dir=$(prefix_dir "$pc")
+    if [ -f "$dir/.tessaro-ready-2" ]; then return 0; fi
+    log "creating Wine prefix $pc ($arch)"
+    rm -rf "$dir" "$WINE_ROOT/home-$pc"
+    mkdir -p "$WINE_ROOT/home-$pc"
+    with_pc "$pc" env WINEARCH="$arch" "$WINE" wineboot -i >/dev/null 2>&1 || true
+    with_pc "$pc" wineserver -w
+    # Drop every drive but C:, so nothing walks the Linux disk.
+    find "$dir/dosdevices" -mindepth 1 -maxdepth 1 ! -name 'c:' -exec rm -f {} +
+    # Nor may the shell's desktop offer the Linux root folder ("/") to folder choosers and trees.
+    with_pc "$pc" "$WINE" reg delete \
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Desktop\Namespace\{9D20AAE8-0625-44B0-9CA7-71889C2254D9}' \
+        /f >/dev/null 2>&1 || true
+    with_pc "$pc" wineserver -w
+    # The profile's shell folders point into the Linux home: make them real folders.
+    local profile
+    for profile in "$dir"/drive_c/users/*; do
+        [ -d "$profile" ] || continue
+        find "$profile" -maxdepth 2 -type l | while read -r link; do
+            rm -f "$link"; mkdir -p "$link"
+        done
+    done
+    touch "$dir/.tessaro-ready-2"
+}
+
+# Joins the namespaces of two PCs with a veth link: addresses with their prefix length, such
+# as 10.77.0.1/24. Replaces a link of the same name left behind by an earlier run.
+link_pcs() {
+    local pc_a=$1 addr_a=$2 pc_b=$3 addr_b=$4 ns_a ns_b
+    ns_a=$(pc_netns "$pc_a"); ns_b=$(pc_netns "$pc_b")
+    ip -n "$ns_a" link del "v-$pc_a" 2>/dev/null || true
+    ip link add "v-$pc_a" netns "$ns_a" type veth peer name "v-$pc_b" netns "$ns_b"
+    ip -n "$ns_a" addr add "$addr_a" dev "v-$pc_a"
+    ip -n "$ns_b" addr add "$addr_b" dev "v-$pc_b"
+    ip -n "$ns_a" link set "v-$pc_a" up
+    ip -n "$ns_b" link set "v-$pc_b" up
+}
+
+# Ends a PC's Wine processes and removes its namespace (and so its links).
+drop_pc_netns() {
+    local pc=$1
+    WINEPREFIX="$(prefix_dir "$pc")" wineserver -k 2>/dev/null || true
+    ip netns del "tessaro-$pc" 2>/dev/null || true
+}
+
 # Starts Xvfb on a free display when there is no display; sets DISPLAY.
 ensure_display() {
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
