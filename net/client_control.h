@@ -13,6 +13,7 @@ public:
     static constexpr UINT kId = 1025;
 
     bool Create(HWND parent);
+    int Initialize(const std::wstring& address, bool showWait) { return 1; }  // TEMPORARY until the session lands
     // Sends a command of the session to the sending PC.
     void SendCmdBlock(int command) {}
 

@@ -134,9 +134,6 @@ BOOL CIPList::OnInitDialog() {
         item.pszText = adapters[i].type.data();
         int row = ListView_InsertItem(list, &item);
         ListView_SetItemText(list, row, 1, adapters[i].address.data());
-        if (adapters[i].address == chosenAddress) {
-            ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        }
     }
 
     auto setup = [this](CYBitmapBtn& button, int id, const wchar_t* key, int x) {

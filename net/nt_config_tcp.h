@@ -1,19 +1,52 @@
-// The receiving PC's page that finds and connects to the sending PC.
+// The receiving PC's page that finds the sending PC: it searches the subnet, connects to the
+// first PC that answers, and otherwise lets the user type the sending PC's address.
 #pragma once
+#include <string>
 
-#include "app/wizard_page.h"
+#include "controls/y_bitmap_btn.h"
+#include "net/connection_page.h"
+#include "net/local_ip_scan.h"
 
 class CClientControl;
 
-class CNTConfigTCP : public CWizardPage {
-public:
-    CNTConfigTCP() : CWizardPage(113) {}
+// What the four address boxes hold: 0 with the joined address, else the message key to show
+// ("KEY" for an empty box, "IPINVALID" for a box that is not a number from 0 to 255).
+struct TypedAddress {
+    const wchar_t* refusal = nullptr;
+    std::wstring address;
+};
+TypedAddress CheckTypedAddress(const std::wstring boxes[4]);
 
-    // Starts the search for the sending PC through the controller.
-    int Initialize(CClientControl* control) { return 0; }
-    // Connects to the typed address; nonzero when no connection attempt was started.
-    int ConnectTyped() { return 1; }
+class CNTConfigTCP : public CConnectionPage {
+public:
+    CNTConfigTCP() : CConnectionPage(113) {}
+
+    // Finds the local interface and starts a search: 0, or 1 when there is no usable interface.
+    int Initialize(CClientControl* control);
+    // Connects to the typed address with the waiting box: 0 when under way, 1 otherwise.
+    int ConnectTyped();
+
+    LocalIPScan scanner;
+    int cancelled = 0;
 
 protected:
-    BOOL OnInitDialog() override { return ShowPlaceholder(L"NTCONFIGTCP", L"TITLE"); }
+    BOOL OnInitDialog() override;
+    bool OnCommand(UINT id, UINT code, HWND control) override;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    static constexpr int kAnimationId = 1243;
+    void StartSearch();
+    void OnSearchDone(HANDLE thread);
+    void ShowManualEntry();
+    void OnCancel();
+    void OnRetry();
+    // Waits for a search thread and closes its handle.
+    void EndSearchThread(HANDLE thread);
+
+    CClientControl* m_clientControl = nullptr;
+    HANDLE m_searchThread = nullptr;
+    WPARAM m_searchNumber = 0;  // counts the searches started; the current one is the last
+    CYBitmapBtn m_cancelButton;
+    CYBitmapBtn m_retryButton;
 };

@@ -13,6 +13,7 @@ public:
     static constexpr UINT kId = 1024;
 
     bool Create(HWND parent);
+    int StartListen() { return 1; }  // TEMPORARY until the session lands
 
     CTessaroDlg* m_mainDlg = nullptr;
     CRunMigrationSource* m_progressPage = nullptr;

@@ -471,6 +471,20 @@ install_small 231_install_link_normal.png  'rgba(165,8,78,0.10)' "$CRIMSON"
 install_small 230_install_link_hover.png   "$CRIMSON"            "$WHITE"
 install_small 232_install_link_pressed.png 'rgb(120,6,57)'       "$WHITE"
 
+# 433-435: the address-list button of the waiting page, 22 x 22: three list rows with dots.
+# 433 normal, 434 hover, 435 pressed.
+address_list() {  # out fill glyph
+    draw 22 22 none "$tmp/$1.png" \
+        "fill $2 $(RR 0 0 22 22 4)" \
+        "fill $3 $(CI 6 7 1) $(CI 6 11 1) $(CI 6 15 1)" \
+        "fill none stroke $3 $(SW 2) stroke-linecap round" \
+        "$(PL 9 7 16 7)" "$(PL 9 11 16 11)" "$(PL 9 15 16 15)"
+    png "$tmp/$1.png" "$1"
+}
+address_list 433_address_list_normal.png  "$TINT"  "$TEAL"
+address_list 434_address_list_hover.png   "$TEAL"  "$WHITE"
+address_list 435_address_list_pressed.png "$TEAL_DARK" "$WHITE"
+
 # --- Folder tree check boxes (bitmap 194) -------------------------------------------------
 # A strip of six 16 x 16 images on white (white is the mask colour): 0 none, 1 unchecked,
 # 2 unchecked and dimmed, 3 checked and dimmed, 4 checked, 5 partly checked.

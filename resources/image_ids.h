@@ -14,6 +14,7 @@
 // Looks of the PNG icon buttons, in the order normal, hover, latched, pressed, fifth:
 //   Help 223, 222, 221, 224, 224; Install 228, 227, 226, 229, 229 (17 x 17);
 //   install link 231, 230, 232, 232, 230 (17 x 15).
+//   address list 433, 434, 435, 435, 434 (22 x 22).
 
 // PNG pictures (drawn with alpha through GDI+)
 #define IDP_LIST_BACKGROUND            195
@@ -28,6 +29,9 @@
 #define IDP_INSTALL_LINK_HOVER         230
 #define IDP_INSTALL_LINK_NORMAL        231
 #define IDP_INSTALL_LINK_PRESSED       232
+#define IDP_ADDRESS_LIST_NORMAL        433
+#define IDP_ADDRESS_LIST_HOVER         434
+#define IDP_ADDRESS_LIST_PRESSED       435
 #define IDP_MESSAGE_BACKGROUND         258
 #define IDP_FAILURE                    259
 #define IDP_MESSAGE_INFO               260

@@ -1,0 +1,74 @@
+#include "net/connection_page.h"
+
+#include "app/message_dlg.h"
+#include "app/services.h"
+#include "app/wizard_codes.h"
+#include "framework/thread.h"
+#include "services/language.h"
+
+namespace {
+
+constexpr int kTransportTitle = 1158, kStateTitle = 1159, kTransport = 1246, kState = 1247, kReadyLarge = 1226;
+constexpr UINT kBusyBarGif = 363;
+constexpr COLORREF kColumnColor = RGB(79, 79, 79);
+constexpr COLORREF kReadyColor = RGB(101, 202, 255);
+
+}  // namespace
+
+void CConnectionPage::SetupLook() {
+    m_painter.AddImage(381, 0, 0, 790, 469);
+    m_painter.AddImage(426, 234, 296, 539, 113);
+    m_painter.AddImage(423, 41, 198, 17, 17);
+    m_painter.AddImage(424, 41, 226, 17, 17);
+    m_painter.AddImage(395, 40, 262, 156, 1);
+    m_boldFont = MakeFont(Language().langId == 1032 ? -12 : -16, FW_BOLD);
+    m_textFont = MakeFont(-12, FW_NORMAL);
+    SetText(kTransportTitle, LangText(L"COMPLETE", L"TITLE_TRANS_METHOD"), m_textFont);
+    SetText(kStateTitle, LangText(L"COMPLETE", L"TITLE_STATE"), m_textFont);
+    SetText(kTransport, LangText(L"COMMON", L"TNETWORK"), m_textFont);
+    SetText(kState, LangText(L"COMMON", L"READY"), m_textFont);
+    SetText(kReadyLarge, LangText(L"COMMON", L"READY"), m_boldFont);
+    for (int id : {kTransportTitle, kStateTitle, kTransport, kState}) SetStaticColor(id, kColumnColor);
+    SetStaticColor(kReadyLarge, kReadyColor);
+}
+
+void CConnectionPage::StartAnimation(int animationId) {
+    if (!m_animation.m_hWnd) m_animation.SubclassDlgItem(animationId, m_hWnd);
+    m_animation.MoveWindow(234, 197, 534, 6, FALSE);
+    StopAnimation();
+    CConnectionPage* self = this;
+    m_animationThread = fw::StartThread([self, animationId]() -> DWORD {
+        self->PostToMain(WM_ENABLEBUTTONS, 0, 0);
+        self->Show(animationId, true);
+        if (self->m_animation.Load(kBusyBarGif)) self->m_animation.Draw();
+        return 0;
+    });
+}
+
+void CConnectionPage::StopAnimation() {
+    m_animation.Stop();
+    if (!m_animationThread) return;
+    fw::WaitThreadExit(m_animationThread);
+    DWORD code = 0;
+    if (!::GetExitCodeThread(m_animationThread, &code)) {
+        wchar_t text[64];
+        std::swprintf(text, 64, L"GetExitCodeThread Error Code: %d", static_cast<int>(::GetLastError()));
+        ::MessageBoxW(m_hWnd, text, ProgramFileTitle().c_str(), MB_OK);
+    }
+    ::CloseHandle(m_animationThread);
+    m_animationThread = nullptr;
+}
+
+void CConnectionPage::ShowTextMessage(const std::wstring& heading) const {
+    CMessageDlg box(heading, L"", kMsgInfo);
+    box.DoModal(::GetAncestor(m_hWnd, GA_ROOT));
+}
+
+void CConnectionPage::Show(int id, bool show) {
+    if (HWND item = GetDlgItem(id)) ::ShowWindow(item, show ? SW_SHOW : SW_HIDE);
+}
+
+void CConnectionPage::RepaintArea(int left, int top, int right, int bottom) {
+    RECT area{left, top, right, bottom};
+    ::InvalidateRect(m_hWnd, &area, FALSE);
+}
