@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(WriteNoiseFile(source_ + L"\\inner\\c.bin", 3 * 1024 * 1024 + 17, 7));
     }
     TempDir work_;
-    ToolFolder tools_;
+    TestProgram tools_;
     std::wstring source_, store_;
 };
 
