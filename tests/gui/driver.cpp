@@ -182,6 +182,13 @@ void ClickTimes(HWND control, int clicks) {
     ::SetForegroundWindow(top);
     int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
     int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+    // Two separate presses on one spot within the double-click time would make a double
+    // click of them: a single click waits until that time has passed.
+    static DWORD lastClick = 0;
+    static POINT lastSpot{-1, -1};
+    DWORD since = ::GetTickCount() - lastClick;
+    DWORD doubleClickMs = ::GetDoubleClickTime() + 100;
+    if (clicks == 1 && lastSpot.x == x && lastSpot.y == y && since < doubleClickMs) ::Sleep(doubleClickMs - since);
     std::vector<INPUT> in(1 + 2 * static_cast<size_t>(clicks));
     for (auto& i : in) {
         i.type = INPUT_MOUSE;
@@ -194,6 +201,8 @@ void ClickTimes(HWND control, int clicks) {
     ::SendInput(1, &in[0], sizeof(INPUT));
     ::Sleep(60);
     ::SendInput(static_cast<UINT>(in.size() - 1), &in[1], sizeof(INPUT));
+    lastClick = ::GetTickCount();
+    lastSpot = {x, y};
     Settle();
 }
 }  // namespace

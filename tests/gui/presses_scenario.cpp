@@ -39,7 +39,7 @@ TEST(PagePresses, OkAndCancelNeverEndAPage) {
     w.Next();
     ASSERT_EQ(w.Page(), gui::kTypePage);
     for (int page : {gui::kIntroPage, gui::kTypePage, gui::kDataPage}) {
-        HWND window = w.Control(page);
+        HWND window = ::GetDlgItem(w.window(), page);  // shown or hidden
         ASSERT_TRUE(window) << page;
         for (WPARAM command : {static_cast<WPARAM>(IDOK), static_cast<WPARAM>(IDCANCEL)})
             ::SendMessageW(window, WM_COMMAND, command, 0);
