@@ -16,9 +16,12 @@ struct SystemInfo {
 // Architecture codes and the tool folder they choose.
 constexpr int kArch32 = 7;
 constexpr int kArch64 = 8;
-// The one answer to "which tool folder": x86 on a 32-bit system, x64 on any other, so a code
-// that could not be read still names the folder the tools run from.
-inline const wchar_t* ToolFolder(int archCode) { return archCode == kArch32 ? L"x86" : L"x64"; }
+// The one answer to "is this a 32-bit system" for every choice that depends on it (tool
+// folder, firewall rule): only code 7 is, so a code that could not be read counts as 64-bit,
+// and the rules file, the tools and the files copied for them all use the same folder.
+inline bool Is32BitSystem(int archCode) { return archCode == kArch32; }
+// The tool folder: x86 on a 32-bit system, else x64.
+inline const wchar_t* ToolFolder(int archCode) { return Is32BitSystem(archCode) ? L"x86" : L"x64"; }
 
 // The version facts the classification looks at; read from the system by DetectOsVersion.
 struct OsVersionFacts {
