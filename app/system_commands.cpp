@@ -24,7 +24,7 @@ void RunHidden(const std::wstring& file, const std::wstring& parameters) {
 
 std::wstring FirewallProgramRule(int archCode) {
     // The program's install path is fixed in the rule; the firewall tool expands the variable.
-    const wchar_t* programFiles = archCode == kArch32 ? L"%ProgramFiles%" : L"%ProgramFiles(x86)%";
+    const wchar_t* programFiles = Is32BitSystem(archCode) ? L"%ProgramFiles%" : L"%ProgramFiles(x86)%";
     return std::wstring(L"advfirewall firewall add rule name=\"Tessaro\" dir=in action=allow program=\"") +
            programFiles + L"\\Velkor\\Velkor Tessaro\\Tessaro.exe\"";
 }

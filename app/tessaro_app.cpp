@@ -56,6 +56,9 @@ BOOL CTessaroApp::InitInstance() {
 
     DetectOsVersion(m_systemInfo);
     if (QueryOsDetails(m_systemInfo) == 0) m_systemInfo.uiLanguage = ::GetUserDefaultUILanguage();
+    // A failed or empty management query must not pass for a fact: a language of 0 would make
+    // every receiving PC refuse, an architecture of 0 would pass its architecture test.
+    FillMissingSystemFacts(m_systemInfo, ::GetUserDefaultUILanguage(), NativeArchCode());
     const wchar_t* refusal = StartupRefusalKey(m_systemInfo, false);
     if (!refusal && IsNotAdministrator()) refusal = L"PRIVILEGE";
     if (refusal) return Refuse(refusal);

@@ -11,6 +11,7 @@
 #include "app/system_commands.h"
 #include "app/tessaro_app.h"
 #include "engine/rules_file.h"
+#include "engine/usmt_driver.h"
 #include "framework/app.h"
 #include "framework/thread.h"
 #include "resources/resource.h"
@@ -57,6 +58,10 @@ PageButtons ButtonsForPage(int page) {
     case kPageNTConfigTCP: return {A::kShow, A::kConnectCaption};
     default: return {A::kUnchanged, A::kUnchanged};
     }
+}
+
+static bool IsWizardButton(UINT id) {
+    return id == IDC_NEXT || id == IDC_BACK || id == IDC_CLOSEBTN || id == IDC_HELPBTN || id == IDC_INSTALLBTN;
 }
 
 bool IsConfigCommandLine(const std::wstring& arguments) { return ::lstrcmpiW(arguments.c_str(), L"/config") == 0; }
@@ -449,9 +454,9 @@ void CTessaroDlg::GoBack() {
 
 void CTessaroDlg::WriteRulesFile() {
     // A working copy of the template beside the tools of this PC's architecture.
-    const wchar_t* folder = ToolFolder(ThisPcInfo().archCode);
-    std::wstring working = std::wstring(folder) + L"\\MigCustom.xml";
-    ::CopyFileW(GetAppPath(L"MigCustom.xml").c_str(), GetAppPath(working).c_str(), FALSE);
+    // Absolute paths throughout: the process's current folder is shared by every thread.
+    const std::wstring working = ToolDirectory(ThisPcInfo().archCode) + L"\\MigCustom.xml";
+    ::CopyFileW(GetAppPath(L"MigCustom.xml").c_str(), working.c_str(), FALSE);
 
     fw::CComInit com(COINIT_APARTMENTTHREADED);
     fw::CComPtr<IXMLDOMDocument> document;
@@ -459,7 +464,6 @@ void CTessaroDlg::WriteRulesFile() {
         WriteLog(L"the rules file could not be written: no XML document");
         return;
     }
-    ::SetCurrentDirectoryW(GetAppDir().c_str());
     LoadRules(working, document.get());
     for (const auto& file : m_selectData.selectedFiles) AddPatternRule(kRuleFile, file, document.get());
     for (const auto& dir : m_selectData.selectedFolders) AddPatternRule(kRuleFolder, dir, document.get());
@@ -642,7 +646,10 @@ void CTessaroDlg::OnHelp() {
 }
 
 bool CTessaroDlg::OnCommand(UINT id, UINT code, HWND control) {
-    if (code != BN_CLICKED && code != BN_DOUBLECLICKED) return fw::CDialog::OnCommand(id, code, control);
+    // The system reports the second click of a double click as BN_DOUBLECLICKED: a double
+    // click is one press, so that notice is swallowed for every button of the window.
+    if (code == BN_DOUBLECLICKED && IsWizardButton(id)) return true;
+    if (code != BN_CLICKED) return fw::CDialog::OnCommand(id, code, control);
     switch (id) {
     case IDC_NEXT: OnNext(); return true;
     case IDC_BACK: OnBack(); return true;

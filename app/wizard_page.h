@@ -18,6 +18,11 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    // A page never ends itself: Enter in a multi-line edit or a control with id 1 or 2 would
+    // otherwise destroy the modeless page and leave the frame empty. Only the main window
+    // changes pages.
+    void OnOK() override {}
+    void OnCancel() override {}
 
     // For a page whose own controls are not in use yet: only the page background with the
     // page's title and description (language keys of its section) are shown.

@@ -1,6 +1,11 @@
 #include "engine/app_list.h"
 
 #include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/system_info.h"
 
 namespace {
 
@@ -29,22 +34,43 @@ std::wstring ReadTextOnce(HKEY key, const wchar_t* valueName) {
     return std::wstring(buffer, chars);
 }
 
-// Calls visit with each subkey of the uninstall key that can be opened for reading values;
-// stops when visit returns false.
-void ForEachEntry(HKEY uninstallKey, const std::function<bool(HKEY)>& visit) {
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
-        DWORD nameChars = 256;
-        LONG result = ::RegEnumKeyExW(uninstallKey, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS) break;
-        if (result != ERROR_SUCCESS) continue;  // a name too long for the buffer: not a program entry
-        HKEY entry = nullptr;
-        if (::RegOpenKeyExW(uninstallKey, name, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS) continue;
-        bool more = visit(entry);
-        ::RegCloseKey(entry);
-        if (!more) break;
+// Calls visit with each subkey of the uninstall keys (one per registry view, in turn) that
+// can be opened for reading values; stops when visit returns false.
+void ForEachEntry(const std::vector<HKEY>& uninstallKeys, const std::function<bool(HKEY)>& visit) {
+    for (HKEY uninstallKey : uninstallKeys) {
+        for (DWORD index = 0;; ++index) {
+            wchar_t name[256];
+            DWORD nameChars = 256;
+            LONG result =
+                ::RegEnumKeyExW(uninstallKey, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr);
+            if (result == ERROR_NO_MORE_ITEMS) break;
+            if (result != ERROR_SUCCESS) continue;  // a name too long for the buffer: not a program entry
+            HKEY entry = nullptr;
+            if (::RegOpenKeyExW(uninstallKey, name, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS) continue;
+            bool more = visit(entry);
+            ::RegCloseKey(entry);
+            if (!more) return;
+        }
     }
 }
+
+// The list text being built: each application (display name and version) once, however many
+// registry views list it.
+class ListText {
+public:
+    void Add(const std::wstring& name, const std::wstring& version) {
+        if (m_seen.insert({name, version}).second) m_text += name + L"\r\n";
+    }
+    void Reset(const std::wstring& heading) {
+        m_text = heading;
+        m_seen.clear();
+    }
+    const std::wstring& text() const { return m_text; }
+
+private:
+    std::wstring m_text;
+    std::set<std::pair<std::wstring, std::wstring>> m_seen;
+};
 
 // The version prefix that marks the suite's own parts: the version up to and including its
 // second dot (14.0.8089.0726 gives 14.0.). A version with fewer dots is used whole.
@@ -55,19 +81,21 @@ std::wstring LiveVersionPrefix(const std::wstring& version) {
     return second == std::wstring::npos ? version : version.substr(0, second + 1);
 }
 
-std::wstring CollectLiveList(HKEY uninstallKey, const std::wstring& suiteVersion) {
-    std::wstring result = kLiveListHeading;
+std::wstring CollectLiveList(const std::vector<HKEY>& uninstallKeys, const std::wstring& suiteVersion) {
+    ListText list;
+    list.Reset(kLiveListHeading);
     std::wstring prefix = LiveVersionPrefix(suiteVersion);
-    ForEachEntry(uninstallKey, [&](HKEY entry) {
+    ForEachEntry(uninstallKeys, [&](HKEY entry) {
         std::wstring name = ReadRegText(entry, L"DisplayName");
         if (name.empty() || ::lstrcmpiW(name.c_str(), kLiveRemoteResources) == 0) return true;
         if (::lstrcmpiW(name.c_str(), kLiveSuiteName) == 0) return true;  // the heading line stands for it
+        std::wstring version = ReadRegText(entry, L"DisplayVersion");
         // An empty prefix would be found in every version and empty the whole list.
-        if (!prefix.empty() && ReadRegText(entry, L"DisplayVersion").find(prefix) != std::wstring::npos) return true;
-        if (!IsExcludedApp(name, ReadRegText(entry, L"URLInfoAbout"))) result += name + L"\r\n";
+        if (!prefix.empty() && version.find(prefix) != std::wstring::npos) return true;
+        if (!IsExcludedApp(name, ReadRegText(entry, L"URLInfoAbout"))) list.Add(name, version);
         return true;
     });
-    return result;
+    return list.text();
 }
 
 bool WriteAll(HANDLE file, const void* data, size_t size) {
@@ -102,36 +130,57 @@ bool IsExcludedApp(const std::wstring& displayName, const std::wstring& urlInfoA
            name.find(L"IME") != std::wstring::npos;
 }
 
-std::wstring CollectAppListFrom(HKEY uninstallKey) {
-    std::wstring result;
+std::wstring CollectAppListFrom(const std::vector<HKEY>& uninstallKeys) {
+    ListText list;
+    std::wstring liveList;
     const std::wstring liveName = Upper(kLiveSuiteName);
-    ForEachEntry(uninstallKey, [&](HKEY entry) {
+    ForEachEntry(uninstallKeys, [&](HKEY entry) {
         std::wstring name = ReadRegText(entry, L"DisplayName");
         if (name.empty()) return true;
         if (Upper(name) == liveName) {
             // The suite is listed as one line and its parts are left out.
-            result = CollectLiveList(uninstallKey, ReadRegText(entry, L"DisplayVersion"));
+            liveList = CollectLiveList(uninstallKeys, ReadRegText(entry, L"DisplayVersion"));
             return false;
         }
-        if (!IsExcludedApp(name, ReadRegText(entry, L"URLInfoAbout"))) result += name + L"\r\n";
+        if (!IsExcludedApp(name, ReadRegText(entry, L"URLInfoAbout"))) list.Add(name, ReadRegText(entry, L"DisplayVersion"));
         return true;
     });
-    return result;
+    return liveList.empty() ? list.text() : liveList;
 }
 
+std::wstring CollectAppListFrom(HKEY uninstallKey) { return CollectAppListFrom(std::vector<HKEY>{uninstallKey}); }
+
 std::wstring CollectAppList() {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    std::wstring result = CollectAppListFrom(key);
-    ::RegCloseKey(key);
+    // The 32-bit program sees only the 32-bit view of the key on a 64-bit system; the
+    // applications of the 64-bit view are read from it explicitly.
+    std::vector<REGSAM> views;
+    if (NativeArchCode() == kArch64) views = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
+    else views = {0};
+    std::vector<HKEY> keys;
+    for (REGSAM view : views) {
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ | view, &key) == ERROR_SUCCESS)
+            keys.push_back(key);
+    }
+    std::wstring result = keys.empty() ? std::wstring() : CollectAppListFrom(keys);
+    for (HKEY key : keys) ::RegCloseKey(key);
     return result;
 }
 
 void WriteAppList(const std::wstring& text, const std::wstring& folder) {
     std::wstring path = folder + L"\\Applist.ini";
-    ::DeleteFileW(path.c_str());
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The list always arrives as a valid file: an old one is replaced in place, and only when
+    // it cannot be opened (a hidden or read-only file) is it deleted and made anew.
+    auto create = [&] {
+        return ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE file = create();
+    if (file == INVALID_HANDLE_VALUE) {
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
+        file = create();
+    }
     if (file == INVALID_HANDLE_VALUE) {
         ::OutputDebugStringW(L"Applist File Creation Fail");
         return;
@@ -144,12 +193,17 @@ void WriteAppList(const std::wstring& text, const std::wstring& folder) {
         bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
     }
     bool written = WriteAll(file, kByteOrderMark, sizeof(kByteOrderMark)) && WriteAll(file, bytes.data(), bytes.size());
-    ::CloseHandle(file);
     if (!written) {
-        // A cut-off list would read as complete on the other PC; none at all is honest.
-        ::DeleteFileW(path.c_str());
-        ::OutputDebugStringW(L"Applist File Write Fail");
+        // A cut-off list would read as complete on the other PC, and a missing one ends the
+        // run there: cut it back to an empty list (the mark alone), which always fits where
+        // the longer text did not.
+        LARGE_INTEGER start{};
+        bool emptied = ::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && ::SetEndOfFile(file) &&
+                       WriteAll(file, kByteOrderMark, sizeof(kByteOrderMark));
+        ::OutputDebugStringW(emptied ? L"Applist File Write Fail: the list is left empty"
+                                     : L"Applist File Write Fail");
     }
+    ::CloseHandle(file);
 }
 
 void CreateAppList(const std::wstring& folder) { WriteAppList(CollectAppList(), folder); }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "services/services.h"
 
@@ -21,12 +22,17 @@ std::wstring ReadRegText(HKEY key, const wchar_t* valueName);
 bool IsExcludedApp(const std::wstring& displayName, const std::wstring& urlInfoAbout,
                    const wchar_t* supportUrlPrefix = kVendorSupportUrlPrefix);
 
-// The list text ("name\r\n" per application) of the local machine's uninstall key.
+// The list text ("name\r\n" per application) of the local machine's uninstall key; on a
+// 64-bit system both registry views of it (64-bit first), each application listed once.
 std::wstring CollectAppList();
-// The same for an open uninstall key.
+// The same for open uninstall keys, read in turn; an application with the same display name
+// and version in more than one is listed once.
+std::wstring CollectAppListFrom(const std::vector<HKEY>& uninstallKeys);
 std::wstring CollectAppListFrom(HKEY uninstallKey);
 
-// Writes Applist.ini in the folder: FF FE, then the text as UTF-16LE without terminator.
+// Writes Applist.ini in the folder: FF FE, then the text as UTF-16LE without terminator. When
+// the text cannot be written (a full disk), the file is cut back to FF FE alone, an empty list:
+// the file is never left missing or cut off mid-list.
 void WriteAppList(const std::wstring& text, const std::wstring& folder = GetAppDir());
 // WriteAppList(CollectAppList()).
 void CreateAppList(const std::wstring& folder = GetAppDir());

@@ -55,10 +55,12 @@ private:
     VARIANT m_v;
 };
 
-std::wstring EscapeBrackets(const std::wstring& name) {
+// "^" is the escape mark itself, so a "^" of the name is doubled too; otherwise a^b.txt
+// would read as ab.txt and the wrong file, or none, would be captured.
+std::wstring EscapeFileName(const std::wstring& name) {
     std::wstring out;
     for (wchar_t c : name) {
-        if (c == L'[' || c == L']') out.push_back(L'^');
+        if (c == L'[' || c == L']' || c == L'^') out.push_back(L'^');
         out.push_back(c);
     }
     return out;
@@ -108,7 +110,7 @@ std::wstring PatternText(int kind, const std::wstring& path) {
     size_t slash = path.rfind(L'\\');
     std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
     std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    return folder + L" [" + EscapeBrackets(name) + L"]";
+    return folder + L" [" + EscapeFileName(name) + L"]";
 }
 
 int AddPatternRule(int kind, const std::wstring& path, IXMLDOMDocument* document) {

@@ -19,7 +19,7 @@ HRESULT CreateRulesDocument(IXMLDOMDocument** document);
 void LoadRules(const std::wstring& path, IXMLDOMDocument* document);
 
 // The pattern text of a rule: "<folder>\* [*]" for a folder, "<folder>\ [<escaped name>]"
-// for a file (brackets of the name escaped with ^). Empty for an unknown kind.
+// for a file (brackets and carets of the name escaped with ^). Empty for an unknown kind.
 std::wstring PatternText(int kind, const std::wstring& path);
 
 // Appends an indentation text node and a pattern element to the first objectSet below the

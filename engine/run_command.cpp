@@ -62,7 +62,29 @@ void WaitForChild(DWORD childId) {
 
 }  // namespace
 
-int RunCommand(const std::wstring& commandLine) {
+std::wstring ProgramInFolder(const std::wstring& commandLine, const std::wstring& workingFolder) {
+    if (workingFolder.empty()) return {};
+    size_t start = commandLine.find_first_not_of(L" \t");
+    if (start == std::wstring::npos) return {};
+    std::wstring program;
+    if (commandLine[start] == L'"') {
+        size_t close = commandLine.find(L'"', start + 1);
+        program = commandLine.substr(start + 1, close == std::wstring::npos ? std::wstring::npos : close - start - 1);
+    } else {
+        size_t end = commandLine.find_first_of(L" \t", start);
+        program = commandLine.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    }
+    if (program.empty() || program.find_first_of(L"\\/:") != std::wstring::npos) return {};
+    if (program.find(L'.') == std::wstring::npos) program += L".exe";
+    std::wstring path = workingFolder;
+    if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
+    path += program;
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+    return path;
+}
+
+int RunCommand(const std::wstring& commandLine, const std::wstring& workingFolder) {
     // CreateProcess may write into the command line, so it gets a private copy.
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(L'\0');
@@ -72,12 +94,17 @@ int RunCommand(const std::wstring& commandLine) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process{};
-    BOOL started = ::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_BREAKAWAY_FROM_JOB,
-                                    nullptr, nullptr, &startup, &process);
+    // The program and the folder are given to the new process explicitly: another thread may
+    // change this process's current folder at any moment.
+    const std::wstring program = ProgramInFolder(commandLine, workingFolder);
+    const wchar_t* application = program.empty() ? nullptr : program.c_str();
+    const wchar_t* folder = workingFolder.empty() ? nullptr : workingFolder.c_str();
+    BOOL started = ::CreateProcessW(application, buffer.data(), nullptr, nullptr, TRUE, CREATE_BREAKAWAY_FROM_JOB,
+                                    nullptr, folder, &startup, &process);
     // Inside a job that forbids breakaway the flag itself makes the start fail; the tool
     // still has to run, so try once more without it.
     if (!started && ::GetLastError() == ERROR_ACCESS_DENIED)
-        started = ::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+        started = ::CreateProcessW(application, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, folder, &startup,
                                    &process);
     if (!started) {
         ::OutputDebugStringW(L"Failed to execute command!");

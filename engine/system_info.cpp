@@ -104,6 +104,35 @@ int QueryOsDetails(SystemInfo& info) {
     return 0;
 }
 
+int NativeArchCode() {
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    SYSTEM_INFO native{};
+    using NativeInfoFn = void(WINAPI*)(SYSTEM_INFO*);
+    auto nativeInfo =
+        reinterpret_cast<NativeInfoFn>(reinterpret_cast<void*>(::GetProcAddress(kernel, "GetNativeSystemInfo")));
+    if (nativeInfo) nativeInfo(&native);
+    else ::GetSystemInfo(&native);
+    switch (native.wProcessorArchitecture) {
+    case PROCESSOR_ARCHITECTURE_AMD64:
+    case PROCESSOR_ARCHITECTURE_IA64:
+    case 12:  // ARM64
+        return kArch64;
+    default:
+        break;
+    }
+    // A 32-bit process whose system reports the emulated processor: ask WOW64 itself.
+    using IsWow64Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
+    auto isWow64 = reinterpret_cast<IsWow64Fn>(reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")));
+    BOOL wow64 = FALSE;
+    if (isWow64 && isWow64(::GetCurrentProcess(), &wow64) && wow64) return kArch64;
+    return kArch32;
+}
+
+void FillMissingSystemFacts(SystemInfo& info, LANGID userLanguage, int nativeArchCode) {
+    if (info.uiLanguage == 0) info.uiLanguage = userLanguage;
+    if (info.archCode == 0) info.archCode = nativeArchCode;
+}
+
 const wchar_t* StartupRefusalKey(const SystemInfo& info, bool notAdministrator) {
     if (info.editionCode == 5 || info.editionCode == 88) return L"STARTER";
     if (info.osCode == 5) return L"XP";

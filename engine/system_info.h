@@ -16,7 +16,12 @@ struct SystemInfo {
 // Architecture codes and the tool folder they choose.
 constexpr int kArch32 = 7;
 constexpr int kArch64 = 8;
-inline const wchar_t* ToolFolder(int archCode) { return archCode == kArch64 ? L"x64" : L"x86"; }
+// The one answer to "is this a 32-bit system" for every choice that depends on it (tool
+// folder, firewall rule): only code 7 is, so a code that could not be read counts as 64-bit,
+// and the rules file, the tools and the files copied for them all use the same folder.
+inline bool Is32BitSystem(int archCode) { return archCode == kArch32; }
+// The tool folder: x86 on a 32-bit system, else x64.
+inline const wchar_t* ToolFolder(int archCode) { return Is32BitSystem(archCode) ? L"x86" : L"x64"; }
 
 // The version facts the classification looks at; read from the system by DetectOsVersion.
 struct OsVersionFacts {
@@ -39,6 +44,14 @@ int QueryOsDetails(SystemInfo& info);
 // A connection to root\cimv2 with its proxy security set, or null after a message box.
 // COM must be initialised on the calling thread.
 IWbemServices* ConnectWmi();
+
+// The architecture code the system reports without the management service: 8 when the
+// operating system is 64-bit (native processor x64, Itanium or ARM64, or this 32-bit process
+// runs under WOW64), else 7.
+int NativeArchCode();
+// Fills the facts the management service left empty (language 0, architecture 0) from the
+// user's interface language and the native architecture; facts it gave are kept.
+void FillMissingSystemFacts(SystemInfo& info, LANGID userLanguage, int nativeArchCode);
 
 // The refusal a start-up makes for these facts: "STARTER", "XP", "PRIVILEGE" or null to run.
 const wchar_t* StartupRefusalKey(const SystemInfo& info, bool notAdministrator);

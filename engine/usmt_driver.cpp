@@ -151,6 +151,18 @@ std::wstring ReadPercentText(UsmtDriver& driver, const std::wstring& folder, con
     return value;
 }
 
+}  // namespace
+
+std::wstring ToolDirectory(int archCode, const std::wstring& programFolder) {
+    return InFolder(programFolder, ToolFolder(archCode));
+}
+
+int RunTool(const std::wstring& commandLine, int archCode, const std::wstring& programFolder) {
+    return RunCommand(commandLine, ToolDirectory(archCode, programFolder));
+}
+
+namespace {
+
 int PercentFromText(const std::wstring& text) { return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10)); }
 
 WORD NativeProcessorArchitecture() {

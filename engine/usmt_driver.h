@@ -9,6 +9,7 @@
 
 #include "services/services.h"
 #include "engine/run_command.h"
+#include "engine/system_info.h"
 
 // One per window that runs a tool.
 struct UsmtDriver {
@@ -32,6 +33,14 @@ void BuildLoadCommand(UsmtDriver& driver, const std::wstring& storeFolder, const
 // a remote thread that runs the tool's own exit routine; on a 64-bit one (where a 32-bit
 // program cannot start threads in a 64-bit tool) by termination.
 bool EndsThroughRemoteExit(WORD nativeProcessorArchitecture);
+
+// The folder the tools of this architecture live and run in: the program folder's x86 on a
+// 32-bit system, else its x64 (ToolFolder).
+std::wstring ToolDirectory(int archCode, const std::wstring& programFolder = GetAppDir());
+// Runs a prepared tool command line with the tool folder as the tool's working folder (its
+// relative /i:, /config:, /listfiles: and /progress: names are read from there); RunCommand's
+// result. The process's own current folder is left alone.
+int RunTool(const std::wstring& commandLine, int archCode, const std::wstring& programFolder = GetAppDir());
 
 // Ends the first process whose image name equals the given one exactly (letter case counts).
 // Always 0.

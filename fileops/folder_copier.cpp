@@ -104,12 +104,13 @@ bool CFolderCopier::Copy(const std::wstring& source, const std::wstring& target)
             }
         }
 
-        // A target inside the source would be listed again while it is filled: go no deeper
-        // than the target lies below the source.
-        int levels = LevelsInside(source, target);
-        if (levels >= 0) depthLimit = levels;
-
         if (sourceKind == kPathMissing) throw CFExeption(source + L" not found");
+        // A folder copied into itself or one of its own subfolders would be listed again while
+        // it is filled; any depth limit that stops that leaves part of the tree behind, so the
+        // copy is refused before anything is written.
+        if (sourceKind == kPathFolder && LevelsInside(source, target) >= 0)
+            throw CFExeption(target + L" lies inside " + source + L"; choose a folder outside it");
+
         if (sourceKind == kPathError) ThrowUnreadable(source);
         int targetKind = CheckPath(target);
         if (targetKind == kPathMissing) throw CFExeption(target + L" not found");

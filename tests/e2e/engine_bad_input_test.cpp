@@ -1,5 +1,6 @@
-// Bad input to the migration tools: each gives a clean nonzero error code in the progress
-// log, a reason, and leaves no store or no half-applied file behind.
+// Bad input to the migration tools: what the real tool refuses gives a clean nonzero error
+// code in the progress log and a reason; what it skips with /c (a locked file) is logged and
+// left out; nothing leaves a half-written file behind.
 #include <gtest/gtest.h>
 
 #include "engine_e2e_support.h"
@@ -31,40 +32,85 @@ protected:
         ASSERT_TRUE(WriteNoiseFile(source_ + L"\\inner\\c.bin", 3 * 1024 * 1024 + 17, 7));
     }
     TempDir work_;
-    ToolFolder tools_;
+    TestProgram tools_;
     std::wstring source_, store_;
 };
 
-TEST_F(BadInput, RulesWithoutUserAndSystemComponentAreRefused) {
+TEST_F(BadInput, RulesWithoutUserAndSystemComponentContributeNothing) {
+    // A rules file whose rules are all of another context is no error: it adds no files.
     tools_.WriteRules(
         "<?xml version=\"1.0\"?><migration><component context=\"User\"><rules><include><objectSet>"
         "<pattern type=\"File\">" + std::string(source_.begin(), source_.end()) + "\\* [*]</pattern>"
         "</objectSet></include></rules></component></migration>");
-    EXPECT_EQ(tools_.Scan(store_), 1);
-    EXPECT_NE(ErrorLines(tools_.ScanLog()).find("errorCode, 2"), std::string::npos) << tools_.ScanLog();
-    EXPECT_NE(tools_.ScanLog().find("UserAndSystem"), std::string::npos);
-    EXPECT_FALSE(Exists(StoreFile(store_)));
+    EXPECT_EQ(tools_.Scan(store_), 0) << tools_.ScanLog();
+    EXPECT_TRUE(Exists(StoreFile(store_)));
     EXPECT_EQ(CountListedFiles(tools_.path()), 0);
+    EXPECT_EQ(tools_.Load(store_, L""), 0) << tools_.LoadLog();
 }
 
-TEST_F(BadInput, UnreadableSourceFileFailsTheCaptureWithoutAStore) {
+TEST_F(BadInput, UnreadableSourceFileIsSkippedWithContinueAndStopsTheCaptureWithout) {
     tools_.BuildRules({}, {source_});
     // Another program holds the file open without sharing it.
     HANDLE locked = ::CreateFileW((source_ + L"\\inner\\b.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+
+    // The product's command line has /c: the file is logged and left out, the store completes.
     int result = tools_.Scan(store_);
+    std::string log = tools_.ScanLog();
+    EXPECT_EQ(result, 0) << log;
+    EXPECT_NE(ErrorLines(log).find("errorCode, 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("b.txt"), std::string::npos) << "the skipped file is not named in the log\n" << log;
+    EXPECT_TRUE(Exists(StoreFile(store_)));
+    EXPECT_EQ(CountListedFiles(tools_.path()), 2);
+    const std::string listed = ReadBytes(tools_.path() + L"\\list.txt");
+    EXPECT_EQ(listed.find(std::string("b\0.\0t\0x\0t\0", 10)), std::string::npos) << "the skipped file is listed";
+    ::DeleteFileW(StoreFile(store_).c_str());
+
+    // Without /c the capture stops and leaves no store.
+    RunCommand(L"scanstate \"" + store_ + L"\" /i:migapp.xml /i:migcustom.xml /config:config.xml /o"
+               L" /listfiles:..\\list.txt /progress:..\\progress.txt", tools_.tools());
     ::CloseHandle(locked);
-    EXPECT_EQ(result, 1);
-    const std::string log = tools_.ScanLog();
+    log = tools_.ScanLog();
+    EXPECT_EQ(ReadScanResult(tools_.path()), 1) << log;
     EXPECT_NE(ErrorLines(log).find("errorCode, 3"), std::string::npos) << log;
-    EXPECT_NE(log.find("b.txt"), std::string::npos) << log;
     EXPECT_FALSE(Exists(StoreFile(store_)));
-    EXPECT_FALSE(Exists(StoreFile(store_) + L".part"));
 
     // Readable again: the same rules capture everything.
     EXPECT_EQ(tools_.Scan(store_), 0) << tools_.ScanLog();
     EXPECT_EQ(CountListedFiles(tools_.path()), 3);
+}
+
+TEST_F(BadInput, UnwritableTargetFileIsSkippedWithContinue) {
+    tools_.BuildRules({}, {source_});
+    ASSERT_EQ(tools_.Scan(store_), 0) << tools_.ScanLog();
+    const std::wstring aside = work_ / L"aside";
+    ASSERT_TRUE(::MoveFileW(source_.c_str(), aside.c_str()));
+    MakeFolders(source_ + L"\\inner");
+    // Another program holds the place of b.txt open without sharing it.
+    HANDLE locked = ::CreateFileW((source_ + L"\\inner\\b.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    int result = tools_.Load(store_, L"");
+    ::CloseHandle(locked);
+    const std::string log = tools_.LoadLog();
+    EXPECT_EQ(result, 0) << log;
+    EXPECT_NE(log.find("b.txt"), std::string::npos) << log;
+    EXPECT_TRUE(SameContent(aside + L"\\a.txt", source_ + L"\\a.txt"));
+    EXPECT_TRUE(SameContent(aside + L"\\inner\\c.bin", source_ + L"\\inner\\c.bin"));
+    EXPECT_EQ(ReadBytes(source_ + L"\\inner\\b.txt"), "") << "the locked file was changed";
+}
+
+TEST_F(BadInput, StoreFolderWithADoubledBackslashIsAccepted) {
+    // The receiving USB run names its store folder as a drive root and "\JXQ" joined.
+    tools_.BuildRules({}, {source_});
+    const std::wstring doubled = work_.path() + L"\\\\store";
+    ASSERT_EQ(tools_.Scan(doubled), 0) << tools_.ScanLog();
+    EXPECT_TRUE(Exists(StoreFile(store_)));
+    const std::wstring aside = work_ / L"aside";
+    ASSERT_TRUE(::MoveFileW(source_.c_str(), aside.c_str()));
+    ASSERT_EQ(tools_.Load(doubled, L""), 0) << tools_.LoadLog();
+    EXPECT_TRUE(SameContent(aside + L"\\inner\\c.bin", source_ + L"\\inner\\c.bin"));
 }
 
 TEST_F(BadInput, DamagedStoreIsRefusedAndNothingIsApplied) {
@@ -154,14 +200,10 @@ TEST_F(BadInput, MissingStoreIsRefused) {
     EXPECT_NE(ErrorLines(tools_.LoadLog()).find("errorCode, 5"), std::string::npos) << tools_.LoadLog();
 }
 
-TEST_F(BadInput, FullTargetDiskFailsCleanly) {
-    wchar_t disk[MAX_PATH] = {};
-    // The marker is read through the file API, which sees the disk as the Wine server does.
-    if (!::GetEnvironmentVariableW(L"TESSARO_SMALL_DISK", disk, MAX_PATH) ||
-        ReadBytes(std::wstring(disk) + L"\\small-disk.marker") != "small\n")
-        GTEST_SKIP() << "no small disk mounted (run through ctest as root)";
-    const std::wstring folder = std::wstring(disk) + L"\\files-" + std::to_wstring(::GetCurrentProcessId());
-    const std::wstring filler = std::wstring(disk) + L"\\filler-" + std::to_wstring(::GetCurrentProcessId());
+TEST_F(BadInput, FullTargetDiskEndsTheApplyWithoutAHalfFile) {
+    const std::wstring disk = SmallDisk();
+    if (disk.empty()) GTEST_SKIP() << "no small disk mounted (run through ctest as root)";
+    const std::wstring folder = disk + L"\\files-" + std::to_wstring(::GetCurrentProcessId());
     MakeFolders(folder + L"\\inner");
     ASSERT_TRUE(WriteBytes(folder + L"\\note.txt", "note"));
     ASSERT_TRUE(WriteNoiseFile(folder + L"\\inner\\data.bin", 3 * 1024 * 1024, 11));
@@ -173,27 +215,19 @@ TEST_F(BadInput, FullTargetDiskFailsCleanly) {
     DeleteTree(folder);
     ASSERT_FALSE(Exists(folder));
 
-    // Fill the disk, then give back a megabyte: less than the files need.
-    HANDLE fill = ::CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(fill, INVALID_HANDLE_VALUE);
-    std::string block(256 * 1024, 'f');
-    DWORD written = 0;
-    LONGLONG filled = 0;
-    while (::WriteFile(fill, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) && written)
-        filled += written;
-    LARGE_INTEGER keep{};
-    keep.QuadPart = filled > 1024 * 1024 ? filled - 1024 * 1024 : 0;
-    ::SetFilePointerEx(fill, keep, nullptr, FILE_BEGIN);
-    ::SetEndOfFile(fill);
-    ::CloseHandle(fill);
-
-    int result = tools_.Load(store_, L"");
-    const std::string log = tools_.LoadLog();
-    ::DeleteFileW(filler.c_str());
-    EXPECT_EQ(result, 1);
-    EXPECT_NE(ErrorLines(log).find("errorCode, 6"), std::string::npos) << log;
-    EXPECT_NE(log.find("full"), std::string::npos) << log;
-    EXPECT_FALSE(Exists(folder)) << "a half-applied file or folder stayed behind";
+    {
+        // A megabyte of room: less than the files need. A full disk ends the apply even with /c.
+        DiskFiller filler(disk, 1024 * 1024);
+        ASSERT_TRUE(filler.ok());
+        int result = tools_.Load(store_, L"");
+        const std::string log = tools_.LoadLog();
+        EXPECT_EQ(result, 1);
+        EXPECT_NE(ErrorLines(log).find("errorCode, 6"), std::string::npos) << log;
+        EXPECT_NE(log.find("full"), std::string::npos) << log;
+        EXPECT_EQ(ReadBytes(folder + L"\\note.txt"), "note") << "a file before the full disk is in place";
+        EXPECT_FALSE(Exists(folder + L"\\inner\\data.bin")) << "a half-written file stayed behind";
+        EXPECT_FALSE(Exists(folder + L"\\inner")) << "the folder made for it stayed behind";
+    }
 
     // With room again the same store applies.
     EXPECT_EQ(tools_.Load(store_, L""), 0) << tools_.LoadLog();

@@ -131,9 +131,9 @@ inline std::wstring ProfilesFolder() {
 }
 
 // A program folder in a temp folder: the rules template beside the program and the tools in x64\.
-class ToolFolder {
+class TestProgram {
 public:
-    ToolFolder() {
+    TestProgram() {
         const std::wstring dist = GetAppDir() + L"\\..\\..\\dist";
         m_tools = m_root.path() + L"\\x64";
         ::CreateDirectoryW(m_tools.c_str(), nullptr);
@@ -141,9 +141,8 @@ public:
         for (const wchar_t* file : {L"scanstate.exe", L"loadstate.exe", L"migapp.xml", L"config.xml"})
             ::CopyFileW((dist + L"\\x64\\" + file).c_str(), (m_tools + L"\\" + file).c_str(), FALSE);
     }
-    ~ToolFolder() { ::SetCurrentDirectoryW(GetAppDir().c_str()); }  // let the folder be removed
-    ToolFolder(const ToolFolder&) = delete;
-    ToolFolder& operator=(const ToolFolder&) = delete;
+    TestProgram(const TestProgram&) = delete;
+    TestProgram& operator=(const TestProgram&) = delete;
     const std::wstring& path() const { return m_root.path(); }
     const std::wstring& tools() const { return m_tools; }
     bool Ready() const { return Exists(m_tools + L"\\scanstate.exe") && Exists(m_tools + L"\\loadstate.exe"); }
@@ -169,17 +168,15 @@ public:
     }
     void WriteRules(const std::string& xml) const { WriteBytes(m_tools + L"\\MigCustom.xml", xml); }
 
-    // Runs a tool as the wizard does: current folder the tool folder, command from the driver.
+    // Runs a tool as the wizard does: command from the driver, started in the tool folder.
     int Scan(const std::wstring& storeFolder) {
         BuildScanCommand(driver, storeFolder, path());
-        ::SetCurrentDirectoryW(m_tools.c_str());
-        RunCommand(driver.commandLine);
+        RunCommand(driver.commandLine, m_tools);
         return ReadScanResult(path());
     }
     int Load(const std::wstring& storeFolder, const std::wstring& mappingArgs) {
         BuildLoadCommand(driver, storeFolder, mappingArgs, path());
-        ::SetCurrentDirectoryW(m_tools.c_str());
-        RunCommand(driver.commandLine);
+        RunCommand(driver.commandLine, m_tools);
         return ReadLoadResult(path());
     }
     std::string ScanLog() const { return ReadBytes(m_root / L"progress.txt"); }
@@ -190,6 +187,49 @@ public:
 private:
     TempDir m_root;
     std::wstring m_tools;
+};
+
+// The small disk mounted for the tests (empty when there is none).
+inline std::wstring SmallDisk() {
+    wchar_t disk[MAX_PATH] = {};
+    // The marker is read through the file API, which sees the disk as the Wine server does.
+    if (!::GetEnvironmentVariableW(L"TESSARO_SMALL_DISK", disk, MAX_PATH) ||
+        ReadBytes(std::wstring(disk) + L"\\small-disk.marker") != "small\n")
+        return {};
+    return disk;
+}
+
+// Fills a disk with one file, then gives back `room` bytes of it; the file is deleted with the
+// object.
+class DiskFiller {
+public:
+    DiskFiller(const std::wstring& disk, LONGLONG room)
+        : m_path(disk + L"\\filler-" + std::to_wstring(::GetCurrentProcessId())) {
+        HANDLE fill = ::CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (fill == INVALID_HANDLE_VALUE) return;
+        std::string block(256 * 1024, 'f');
+        DWORD written = 0;
+        LONGLONG filled = 0;
+        while (::WriteFile(fill, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) && written)
+            filled += written;
+        // Then in ever smaller pieces, so the disk is full to the byte.
+        for (DWORD step = 4096; step > 0; step /= 8)
+            while (::WriteFile(fill, block.data(), step, &written, nullptr) && written) filled += written;
+        LARGE_INTEGER keep{};
+        keep.QuadPart = filled > room ? filled - room : 0;
+        ::SetFilePointerEx(fill, keep, nullptr, FILE_BEGIN);
+        ::SetEndOfFile(fill);
+        ::CloseHandle(fill);
+        m_ok = true;
+    }
+    ~DiskFiller() { ::DeleteFileW(m_path.c_str()); }
+    DiskFiller(const DiskFiller&) = delete;
+    DiskFiller& operator=(const DiskFiller&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    std::wstring m_path;
+    bool m_ok = false;
 };
 
 // The store file below a store folder.

@@ -45,18 +45,21 @@ protected:
         ASSERT_TRUE(WriteNoiseFile(source_ + L"\\Loose\\big.bin", kBigFileSize, 2024));
         ASSERT_TRUE(WriteBytes(source_ + L"\\Loose\\not chosen.txt", "stays"));
         ASSERT_TRUE(WriteBytes(source_ + L"\\Loose\\a1.txt", "not matched by a[1].txt"));
+        ASSERT_TRUE(WriteBytes(source_ + L"\\Loose\\x^y [1].txt", "caret and brackets"));
+        ASSERT_TRUE(WriteBytes(source_ + L"\\Loose\\xy [1].txt", "not matched by x^y [1].txt"));
         selected_ = {L"Photos\\index.txt", L"Photos\\2019\\notes [draft].txt",
                      L"Photos\\2019\\Summer trip\\caf\u00E9 & \u4E2D.jpg", L"Loose\\empty.dat",
-                     L"Loose\\x[2]y].txt", L"Loose\\a[1].txt", L"Loose\\big.bin"};
+                     L"Loose\\x[2]y].txt", L"Loose\\a[1].txt", L"Loose\\big.bin", L"Loose\\x^y [1].txt"};
         std::vector<int> added;
         tools_.BuildRules({source_ + L"\\Loose\\empty.dat", source_ + L"\\Loose\\x[2]y].txt",
-                           source_ + L"\\Loose\\a[1].txt", source_ + L"\\Loose\\big.bin"},
+                           source_ + L"\\Loose\\a[1].txt", source_ + L"\\Loose\\big.bin",
+                           source_ + L"\\Loose\\x^y [1].txt"},
                           {source_ + L"\\Photos"}, &added);
-        EXPECT_EQ(added, std::vector<int>(5, 1));
+        EXPECT_EQ(added, std::vector<int>(6, 1));
     }
 
     TempDir work_;
-    ToolFolder tools_;
+    TestProgram tools_;
     std::wstring source_, store_, profiles_, relative_, target_;
     std::vector<std::wstring> selected_;
 };
@@ -104,9 +107,9 @@ TEST_F(RoundTrip, ExcludedAccountBringsNothingAndMappingToAMissingAccountNeedsCr
     EXPECT_FALSE(Exists(profiles_ + L"\\" + target_));
 
     // Without the create option a missing account gets nothing; with it, its profile folder.
-    ::SetCurrentDirectoryW(tools_.tools().c_str());
     RunCommand(L"loadstate \"" + store_ + L"\" /i:migapp.xml /i:migcustom.xml /config:config.xml"
-               L" /progress:..\\progress_load.txt \"/mu:" + me + L":" + other + L"x\"");
+               L" /progress:..\\progress_load.txt \"/mu:" + me + L":" + other + L"x\"",
+               tools_.tools());
     EXPECT_EQ(ReadLoadResult(tools_.path()), 0) << tools_.LoadLog();
     EXPECT_FALSE(Exists(profiles_ + L"\\" + target_ + L"x"));
     ASSERT_EQ(tools_.Load(store_, L" \"/mu:" + me + L":" + other + L"x\""), 0) << tools_.LoadLog();

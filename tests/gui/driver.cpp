@@ -172,27 +172,43 @@ HWND WaitWindowWithControl(DWORD pid, int controlId, DWORD ms) {
 
 void Settle(DWORD ms) { ::Sleep(ms); }
 
-void Click(HWND control) {
+namespace {
+// Moves the mouse onto the middle of the control, then presses and releases the left button
+// `clicks` times in one go (two make a double click).
+void ClickTimes(HWND control, int clicks) {
     RECT rc;
     ::GetWindowRect(control, &rc);
     HWND top = ::GetAncestor(control, GA_ROOT);
     ::SetForegroundWindow(top);
     int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
     int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
-    INPUT in[3] = {};
+    // Two separate presses on one spot within the double-click time would make a double
+    // click of them: a single click waits until that time has passed.
+    static DWORD lastClick = 0;
+    static POINT lastSpot{-1, -1};
+    DWORD since = ::GetTickCount() - lastClick;
+    DWORD doubleClickMs = ::GetDoubleClickTime() + 100;
+    if (clicks == 1 && lastSpot.x == x && lastSpot.y == y && since < doubleClickMs) ::Sleep(doubleClickMs - since);
+    std::vector<INPUT> in(1 + 2 * static_cast<size_t>(clicks));
     for (auto& i : in) {
         i.type = INPUT_MOUSE;
         i.mi.dx = MulDiv(x, 65535, w - 1);
         i.mi.dy = MulDiv(y, 65535, h - 1);
     }
     in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    for (size_t i = 1; i < in.size(); ++i)
+        in[i].mi.dwFlags = (i % 2 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP) | MOUSEEVENTF_ABSOLUTE;
     ::SendInput(1, &in[0], sizeof(INPUT));
     ::Sleep(60);
-    ::SendInput(2, &in[1], sizeof(INPUT));
+    ::SendInput(static_cast<UINT>(in.size() - 1), &in[1], sizeof(INPUT));
+    lastClick = ::GetTickCount();
+    lastSpot = {x, y};
     Settle();
 }
+}  // namespace
+
+void Click(HWND control) { ClickTimes(control, 1); }
+void DoubleClick(HWND control) { ClickTimes(control, 2); }
 
 void PressKey(WORD vk) {
     INPUT in[2] = {};

@@ -51,6 +51,8 @@ bool Enabled(HWND control);
 
 // Left click in the middle of the control with real mouse input.
 void Click(HWND control);
+// Two clicks in quick succession on the same spot: a double click.
+void DoubleClick(HWND control);
 // Presses and releases one key in the foreground window.
 void PressKey(WORD vk);
 // Lets the program handle what the input caused.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/app_list.h"
+#include "engine/system_info.h"
 #include "temp_dir.h"
 
 namespace {
@@ -107,6 +108,70 @@ TEST_F(UninstallFixture, ReadRegTextAcceptsOnlyShortText) {
     EXPECT_EQ(ReadRegText(entry, L"number"), L"");
     EXPECT_EQ(ReadRegText(entry, L"missing"), L"");
     ::RegCloseKey(entry);
+}
+
+TEST_F(UninstallFixture, TwoViewsListEachApplicationOnce) {
+    // The first key stands for the 64-bit view, a second one for the 32-bit view.
+    HKEY second = nullptr;
+    const std::wstring secondPath = path_.substr(0, path_.rfind(L'\\')) + L"\\UnInstall32";
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, secondPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &second,
+                                nullptr),
+              ERROR_SUCCESS);
+    Add(L"A1", L"Paint Studio", L"2.1");
+    Add(L"A2", L"Office Suite", L"16.0");
+    HKEY first = key_;
+    key_ = second;
+    Add(L"B1", L"Paint Studio", L"2.1");   // the same application in both views
+    Add(L"B2", L"Office Suite", L"15.0");  // another version is another application
+    Add(L"B3", L"Archiver", L"9");
+    key_ = first;
+    EXPECT_EQ(CollectAppListFrom(std::vector<HKEY>{first, second}),
+              L"Paint Studio\r\nOffice Suite\r\nOffice Suite\r\nArchiver\r\n");
+    ::RegCloseKey(second);
+}
+
+// The real uninstall key of this PC: an application registered only in the 64-bit view.
+TEST(AppListViews, ApplicationsOfThe64BitViewAreListed) {
+    if (NativeArchCode() != 8) GTEST_SKIP() << "a 32-bit PC has one view";
+    const std::wstring id = std::to_wstring(::GetCurrentProcessId());
+    const std::wstring only64 = L"TessaroTest 64-bit only " + id, only32 = L"TessaroTest 32-bit only " + id;
+    struct Entry {
+        REGSAM view;
+        std::wstring subkey, name;
+    } entries[] = {{KEY_WOW64_64KEY, L"TessaroTest64-" + id, only64},
+                   {KEY_WOW64_32KEY, L"TessaroTest32-" + id, only32},
+                   {KEY_WOW64_64KEY, L"TessaroTestBoth-" + id, L"TessaroTest both " + id},
+                   {KEY_WOW64_32KEY, L"TessaroTestBoth-" + id, L"TessaroTest both " + id}};
+    for (const Entry& e : entries) {
+        HKEY uninstall = nullptr, entry = nullptr;
+        ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_ALL_ACCESS | e.view, &uninstall),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(::RegCreateKeyExW(uninstall, e.subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | e.view, nullptr,
+                                    &entry, nullptr),
+                  ERROR_SUCCESS);
+        ::RegSetValueExW(entry, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(e.name.c_str()),
+                         static_cast<DWORD>((e.name.size() + 1) * sizeof(wchar_t)));
+        ::RegSetValueExW(entry, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1.0"), 8);
+        ::RegCloseKey(entry);
+        ::RegCloseKey(uninstall);
+    }
+    const std::wstring list = CollectAppList();
+    for (const Entry& e : entries) {
+        HKEY uninstall = nullptr;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_ALL_ACCESS | e.view, &uninstall) ==
+            ERROR_SUCCESS) {
+            ::RegDeleteKeyW(uninstall, e.subkey.c_str());
+            ::RegCloseKey(uninstall);
+        }
+    }
+    auto count = [&](const std::wstring& name) {
+        int n = 0;
+        for (size_t at = list.find(name + L"\r\n"); at != std::wstring::npos; at = list.find(name + L"\r\n", at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(only64), 1) << "an application of the 64-bit view is missing";
+    EXPECT_EQ(count(only32), 1);
+    EXPECT_EQ(count(L"TessaroTest both " + id), 1) << "the same application in both views is listed once";
 }
 
 TEST(AppListFile, ByteOrderMarkThenLittleEndianTextWithoutTerminator) {

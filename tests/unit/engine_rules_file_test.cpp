@@ -26,6 +26,9 @@ TEST(RulesPatternText, FoldersAndFiles) {
         {kRuleFile, L"C:\\Data\\x[2]y].txt", L"C:\\Data\\ [x^[2^]y^].txt]"},
         {kRuleFile, L"C:\\Old [2019]\\plain.txt", L"C:\\Old [2019]\\ [plain.txt]"},
         {kRuleFile, L"a[b].txt", L" [a^[b^].txt]"},
+        {kRuleFile, L"C:\\Data\\a^b.txt", L"C:\\Data\\ [a^^b.txt]"},
+        {kRuleFile, L"C:\\Data\\^[x]^", L"C:\\Data\\ [^^^[x^]^^]"},
+        {kRuleFolder, L"C:\\Da^ta", L"C:\\Da^ta\\* [*]"},
         {7, L"C:\\Data", L""},
     };
     for (const Case& c : cases) EXPECT_EQ(PatternText(c.kind, c.path), c.text) << c.path;

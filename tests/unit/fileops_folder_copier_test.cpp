@@ -86,51 +86,26 @@ TEST_F(FolderCopierTest, FolderIntoAnotherFolderCopiesTheTreeAndReplacesFiles) {
     EXPECT_TRUE(again.Copy(tmp / L"A", tmp / L"T"));
 }
 
-TEST_F(FolderCopierTest, FolderIntoItsOwnSubfolderStopsAtTheDepthDifference) {
-    Dir(L"A");
-    File(L"A\\a.txt", "a");
-    Dir(L"A\\B");
-    File(L"A\\B\\b.txt", "b");
-    Dir(L"A\\B\\C");
-    File(L"A\\B\\C\\c.txt", "c");
-
-    ASSERT_TRUE(copier.Copy(tmp / L"A", tmp / L"A\\B"));
-    EXPECT_EQ(Text(L"A\\B\\A\\a.txt"), "a");
-    EXPECT_EQ(Text(L"A\\B\\A\\B\\b.txt"), "b");
-    EXPECT_EQ(Names(L"A\\B\\A"), (std::vector<std::wstring>{L"B", L"a.txt"}));
-    EXPECT_EQ(Names(L"A\\B\\A\\B"), std::vector<std::wstring>{L"b.txt"});  // neither C nor the new A
-    EXPECT_EQ(copier.depthLimit, -1);
-}
-
-TEST_F(FolderCopierTest, DepthBudgetIsSharedByLaterFolders) {
-    // Target A\X lies one level down: only one folder level is entered in the whole copy, so
-    // of the two sibling folders only the first one listed is copied, without its subfolder.
-    Dir(L"A");
+TEST_F(FolderCopierTest, FolderIntoItselfOrItsOwnSubfolderIsRefusedBeforeCopying) {
+    // Such a copy could only be partial (the new copy would be listed again while it is
+    // filled), so nothing is copied and the error says why.
+    MakeTreeA();
     Dir(L"A\\X");
     Dir(L"A\\X\\X1");
     Dir(L"A\\Y");
-    Dir(L"A\\Y\\Y1");
     File(L"A\\Y\\y.txt", "y");
-
-    ASSERT_TRUE(copier.Copy(tmp / L"A", tmp / L"A\\X"));
-    std::vector<std::wstring> copied = Names(L"A\\X\\A");
-    ASSERT_EQ(copied.size(), 1u);
-    EXPECT_TRUE(copied[0] == L"X" || copied[0] == L"Y");
-    EXPECT_FALSE(Exists(L"A\\X\\A\\X\\X1"));
-    EXPECT_FALSE(Exists(L"A\\X\\A\\Y\\Y1"));
-    if (copied[0] == L"Y") {
-        EXPECT_EQ(Text(L"A\\X\\A\\Y\\y.txt"), "y");
+    const std::vector<std::wstring> before = Names(L"A");
+    for (const wchar_t* target : {L"A", L"A\\S", L"A\\X", L"A\\S\\D", L"a\\s", L"A\\S\\"}) {
+        SCOPED_TRACE(testing::Message() << std::string(target, target + wcslen(target)));
+        CFolderCopier fresh;
+        EXPECT_FALSE(fresh.Copy(tmp / L"A", tmp / target));
+        EXPECT_EQ(fresh.errorText, (tmp / target) + L" lies inside " + (tmp / L"A") + L"; choose a folder outside it");
+        EXPECT_EQ(fresh.errorCode, 0u);
+        EXPECT_EQ(fresh.depthLimit, -1);
+        EXPECT_EQ(Names(L"A"), before);
+        EXPECT_EQ(Names(L"A\\S"), (std::vector<std::wstring>{L"D", L"s.txt"}));
+        EXPECT_EQ(Names(L"A\\X"), std::vector<std::wstring>{L"X1"});
     }
-}
-
-TEST_F(FolderCopierTest, FolderIntoItselfCopiesOnlyItsOwnFiles) {
-    MakeTreeA();
-    File(L"A\\b.txt", "b");
-
-    ASSERT_TRUE(copier.Copy(tmp / L"A", tmp / L"A"));
-    EXPECT_EQ(Names(L"A\\A"), (std::vector<std::wstring>{L"a.txt", L"b.txt"}));
-    EXPECT_EQ(Text(L"A\\A\\b.txt"), "b");
-    EXPECT_EQ(copier.depthLimit, -1);
 }
 
 TEST_F(FolderCopierTest, TargetThatOnlySharesTheBeginningGetsNoDepthLimit) {
@@ -140,15 +115,6 @@ TEST_F(FolderCopierTest, TargetThatOnlySharesTheBeginningGetsNoDepthLimit) {
     ASSERT_TRUE(copier.Copy(tmp / L"A", tmp / L"AB"));
     EXPECT_EQ(Text(L"AB\\A\\S\\D\\d.txt"), "d");
     EXPECT_EQ(Text(L"AB\\A\\a.txt"), "a");
-}
-
-TEST_F(FolderCopierTest, TargetInsideTheSourceSpelledInOtherCaseIsStillLimited) {
-    MakeTreeA();
-    std::wstring target = tmp / L"a\\s";
-    ASSERT_TRUE(copier.Copy(tmp / L"A", target));
-    EXPECT_EQ(Text(L"A\\S\\A\\S\\s.txt"), "s");
-    EXPECT_FALSE(Exists(L"A\\S\\A\\S\\A"));
-    EXPECT_FALSE(Exists(L"A\\S\\A\\S\\D"));
 }
 
 TEST_F(FolderCopierTest, FailuresLeaveOneErrorText) {

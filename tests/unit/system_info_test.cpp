@@ -129,3 +129,47 @@ TEST(SystemInfo, ThisPcArchitectureChoosesToolsAndEnding) {
         EXPECT_FALSE(EndsThroughRemoteExit(native.wProcessorArchitecture));
     }
 }
+
+namespace {
+
+TEST(SystemInfo, ToolFolderIsX86OnlyForA32BitSystem) {
+    // A code that could not be read (0) names the folder the tools run from, not x86.
+    const struct {
+        int archCode;
+        const wchar_t* folder;
+    } cases[] = {{7, L"x86"}, {8, L"x64"}, {0, L"x64"}, {9, L"x64"}};
+    for (const auto& c : cases) EXPECT_STREQ(ToolFolder(c.archCode), c.folder) << c.archCode;
+}
+
+TEST(SystemInfo, FactsTheManagementServiceLeftEmptyComeFromTheSystem) {
+    const struct {
+        const char* what;
+        SystemInfo before;
+        LANGID userLanguage;
+        int nativeArch;
+        LANGID language;
+        int arch;
+    } cases[] = {
+        {"query failed: nothing read", {3, 0, 0, 0}, 1033, 8, 1033, 8},
+        {"query failed on a 32-bit PC", {3, 0, 0, 0}, 1042, 7, 1042, 7},
+        {"query gave both", {3, 1, 7, 1031}, 1033, 8, 1031, 7},
+        {"query ran but listed no system", {3, 0, 0, 1033}, 1033, 8, 1033, 8},
+    };
+    for (const auto& c : cases) {
+        SystemInfo info = c.before;
+        FillMissingSystemFacts(info, c.userLanguage, c.nativeArch);
+        EXPECT_EQ(info.uiLanguage, c.language) << c.what;
+        EXPECT_EQ(info.archCode, c.arch) << c.what;
+        EXPECT_EQ(info.osCode, c.before.osCode) << c.what;
+    }
+}
+
+TEST(SystemInfo, NativeArchitectureOfThisPc) {
+    // The unit-test PCs: "unit32" is a 32-bit system, the others are 64-bit.
+    wchar_t pc[32] = {};
+    ::GetEnvironmentVariableW(L"TESSARO_PC", pc, 32);
+    if (!pc[0]) GTEST_SKIP() << "not on a simulated PC";
+    EXPECT_EQ(NativeArchCode(), std::wstring(pc) == L"unit32" ? 7 : 8);
+}
+
+}  // namespace

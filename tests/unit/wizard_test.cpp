@@ -72,6 +72,7 @@ TEST(Wizard, FirewallRuleTexts) {
     EXPECT_EQ(FirewallProgramRule(8),
               L"advfirewall firewall add rule name=\"Tessaro\" dir=in action=allow "
               L"program=\"%ProgramFiles(x86)%\\Velkor\\Velkor Tessaro\\Tessaro.exe\"");
+    EXPECT_EQ(FirewallProgramRule(0), FirewallProgramRule(8)) << "an unread architecture counts as 64-bit everywhere";
     EXPECT_EQ(FirewallPortRule(), L"advfirewall firewall add rule name=\"Tessaro TCP\" dir=in action=allow protocol=TCP localport=20101");
 }
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr wchar_t kTempSuffix[] = L".tsmig-part";
 constexpr DWORD kRestoredAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
@@ -104,70 +103,64 @@ bool Applier::EnsureFolder(const std::wstring& folder, std::wstring& error) {
         error = L"cannot make the folder " + folder + L": " + SystemMessage(::GetLastError());
         return false;
     }
-    m_createdFolders.push_back(folder);
+    m_foldersForCurrent.push_back(folder);
     return true;
 }
 
 ToolError Applier::BeginFile(const std::wstring& target, const StoredFile& file, std::wstring& error) {
+    DiscardFile();
+    m_currentTarget = target;
+    m_currentFile = file;
     size_t slash = target.rfind(L'\\');
     if (slash == std::wstring::npos || !EnsureFolder(target.substr(0, slash), error)) return kToolApply;
-    Staged staged{target + kTempSuffix, target, file.attributes, file.lastWriteTime};
-    m_current = ::CreateFileW(LongPath(staged.temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    // A read-only file of the same name is replaced like any other.
+    const std::wstring path = LongPath(target);
+    DWORD existing = ::GetFileAttributesW(path.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
+        ::SetFileAttributesW(path.c_str(), existing & ~FILE_ATTRIBUTE_READONLY);
+    m_current = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (m_current == INVALID_HANDLE_VALUE) return WriteFailure(::GetLastError(), target, error);
-    m_staged.push_back(staged);
+    if (m_current == INVALID_HANDLE_VALUE) {
+        DWORD code = ::GetLastError();
+        if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
+            ::SetFileAttributesW(path.c_str(), existing);  // left as it was
+        m_currentTarget.clear();  // nothing of ours to remove but the folders
+        return WriteFailure(code, target, error);
+    }
     return kToolOk;
 }
 
 ToolError Applier::Write(const char* data, DWORD size, std::wstring& error) {
     if (WriteAll(m_current, data, size)) return kToolOk;
-    return WriteFailure(::GetLastError(), m_staged.back().target, error);
+    return WriteFailure(::GetLastError(), m_currentTarget, error);
 }
 
 ToolError Applier::EndFile(std::wstring& error) {
-    HANDLE file = m_current;
-    m_current = INVALID_HANDLE_VALUE;
     // Set after the data, which moves the time as it is written.
-    uint64_t time = m_staged.back().lastWriteTime;
+    uint64_t time = m_currentFile.lastWriteTime;
     FILETIME written{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
-    ::SetFileTime(file, nullptr, nullptr, &written);
-    bool flushed = ::FlushFileBuffers(file) != FALSE;
+    ::SetFileTime(m_current, nullptr, nullptr, &written);
+    bool flushed = ::FlushFileBuffers(m_current) != FALSE;
     DWORD code = ::GetLastError();
-    ::CloseHandle(file);
-    if (!flushed) return WriteFailure(code, m_staged.back().target, error);
+    if (!flushed) return WriteFailure(code, m_currentTarget, error);
+    ::CloseHandle(m_current);
+    m_current = INVALID_HANDLE_VALUE;
+    DWORD attributes = m_currentFile.attributes & kRestoredAttributes;
+    ::SetFileAttributesW(LongPath(m_currentTarget).c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
+    m_currentTarget.clear();
+    m_foldersForCurrent.clear();
     return kToolOk;
 }
 
-ToolError Applier::Commit(std::wstring& error) {
-    for (size_t i = 0; i < m_staged.size(); ++i) {
-        const Staged& staged = m_staged[i];
-        std::wstring target = LongPath(staged.target);
-        DWORD existing = ::GetFileAttributesW(target.c_str());
-        if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
-            ::SetFileAttributesW(target.c_str(), existing & ~FILE_ATTRIBUTE_READONLY);
-        if (!::MoveFileExW(LongPath(staged.temp).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-            error = L"cannot put " + staged.target + L" in place: " + SystemMessage(::GetLastError()) + L" (" +
-                    std::to_wstring(i) + L" of " + std::to_wstring(m_staged.size()) + L" files were put in place)";
-            m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<ptrdiff_t>(i));
-            m_createdFolders.clear();  // they hold files already in place
-            return kToolApply;
-        }
-        DWORD attributes = staged.attributes & kRestoredAttributes;
-        ::SetFileAttributesW(target.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
-    }
-    m_staged.clear();
-    m_createdFolders.clear();
-    return kToolOk;
-}
-
-void Applier::RollBack() {
+void Applier::DiscardFile() {
     if (m_current != INVALID_HANDLE_VALUE) {
         ::CloseHandle(m_current);
         m_current = INVALID_HANDLE_VALUE;
+        // Half a file would pass for the whole one.
+        ::DeleteFileW(LongPath(m_currentTarget).c_str());
     }
-    for (const Staged& staged : m_staged) ::DeleteFileW(LongPath(staged.temp).c_str());
-    m_staged.clear();
-    for (auto it = m_createdFolders.rbegin(); it != m_createdFolders.rend(); ++it)
+    m_currentTarget.clear();
+    for (auto it = m_foldersForCurrent.rbegin(); it != m_foldersForCurrent.rend(); ++it)
         ::RemoveDirectoryW(LongPath(*it).c_str());
-    m_createdFolders.clear();
+    m_foldersForCurrent.clear();
 }

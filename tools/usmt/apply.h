@@ -1,7 +1,7 @@
-// Puts the files of a store in place all at once: each file is first written beside its
-// target under a temporary name, and only when every file of the store has arrived intact
-// are they renamed into place. Any failure before that removes what was written, so no
-// file is left half-applied.
+// Puts the files of a store in place one by one, each written straight to where it belongs,
+// as the real tool does: no temporary name beside it, so an apply that is ended part-way
+// leaves only whole files and at most the one it was writing. A file that cannot be written
+// is removed again with the folders made for it.
 #pragma once
 #include <windows.h>
 
@@ -16,7 +16,7 @@
 class Applier {
 public:
     Applier(const ToolOptions& options, std::wstring profilesFolder);
-    ~Applier() { RollBack(); }
+    ~Applier() { DiscardFile(); }
     Applier(const Applier&) = delete;
     Applier& operator=(const Applier&) = delete;
 
@@ -24,30 +24,23 @@ public:
     // that would lead out of its folder (such as "..") makes the store unusable.
     ToolError TargetFor(const StoredFile& file, std::wstring& target, std::wstring& note, std::wstring& error);
 
-    // Writing one file: begin, the data piece by piece, end.
+    // Writing one file: begin, the data piece by piece, end. A failure is kToolApply, or
+    // kToolTargetFull when the disk is full; the caller then discards the file.
     ToolError BeginFile(const std::wstring& target, const StoredFile& file, std::wstring& error);
     ToolError Write(const char* data, DWORD size, std::wstring& error);
     ToolError EndFile(std::wstring& error);
-
-    // Renames every written file into place.
-    ToolError Commit(std::wstring& error);
-    // Removes every written file and the folders made for them.
-    void RollBack();
+    // Removes the file being written (if any) and the folders made for it.
+    void DiscardFile();
 
 private:
-    struct Staged {
-        std::wstring temp;
-        std::wstring target;
-        uint32_t attributes;
-        uint64_t lastWriteTime;
-    };
     bool EnsureFolder(const std::wstring& folder, std::wstring& error);
     std::wstring ProfileFor(const std::wstring& account, std::wstring& note);
 
     const ToolOptions& m_options;
     std::wstring m_profiles;
     std::map<std::wstring, std::wstring> m_profileOf;  // account (upper case) -> profile folder or empty
-    std::vector<std::wstring> m_createdFolders;
-    std::vector<Staged> m_staged;
+    std::vector<std::wstring> m_foldersForCurrent;     // folders made for the file being written
+    std::wstring m_currentTarget;
+    StoredFile m_currentFile;
     HANDLE m_current = INVALID_HANDLE_VALUE;
 };

@@ -88,13 +88,12 @@ bool ReadRuleFile(const std::wstring& path, std::vector<IncludePattern>& pattern
     if (!LoadDocument(path, doc, error)) return false;
     Ref<IXMLDOMElement> root;
     Ref<IXMLDOMNodeList> components;
-    if (FAILED(doc->get_documentElement(&root.p)) || !root.p || !ElementsByTag(root.p, L"component", components)) {
-        error = path + L" has no migration rules";
-        return false;
-    }
-    bool userAndSystem = false;
+    // A document without components, or without one of context "UserAndSystem", simply
+    // contributes no file rules: the rules of other contexts are not the files this tool carries.
+    if (FAILED(doc->get_documentElement(&root.p)) || !root.p || !ElementsByTag(root.p, L"component", components))
+        return true;
     ForEachElement(components.p, [&](IXMLDOMElement* component) {
-        if (AttributeOf(component, L"context") == L"UserAndSystem") userAndSystem = true;
+        if (AttributeOf(component, L"context") != L"UserAndSystem") return;
         Ref<IXMLDOMNodeList> includes;
         if (!ElementsByTag(component, L"include", includes)) return;
         ForEachElement(includes.p, [&](IXMLDOMElement* include) {
@@ -110,11 +109,6 @@ bool ReadRuleFile(const std::wstring& path, std::vector<IncludePattern>& pattern
             });
         });
     });
-    if (!userAndSystem) {
-        // Rules the product adds live in that component; without it the user's selection would be missing.
-        error = path + L" has no component with context \"UserAndSystem\"";
-        return false;
-    }
     return true;
 }
 

@@ -17,9 +17,9 @@ bool ParsePattern(const std::wstring& text, IncludePattern& pattern);
 // Whether a file name matches a mask (letter case ignored).
 bool MatchFileMask(const std::wstring& mask, const std::wstring& name);
 
-// Loads every rules file and collects the patterns of their include rules. Each file must be
-// a migration document with a component of context "UserAndSystem"; otherwise false with
-// the reason. COM must be initialised.
+// Loads every rules file and collects the patterns of the include rules of its components of
+// context "UserAndSystem" (a file without one contributes none). False with the reason when a
+// file is missing or not well-formed XML. COM must be initialised.
 bool ReadRuleFiles(const std::vector<std::wstring>& files, std::vector<IncludePattern>& patterns,
                    std::vector<std::wstring>& skipped, std::wstring& error);
 // The configuration file must exist and be well-formed XML; its content is not used.

@@ -33,6 +33,13 @@ StoredFile DescribeFile(const SourceFile& source, const std::wstring& profiles) 
     return file;
 }
 
+// The end of a capture that stops at what it cannot read (without /c): no store.
+int Unreadable(ProgressLog& log, const std::vector<std::wstring>& problems) {
+    for (const std::wstring& problem : problems) log.Line(L"fileError", problem);
+    return log.End(kToolSourceUnreadable, std::to_wstring(problems.size()) +
+                                              L" file(s) or folder(s) could not be read; no store was written");
+}
+
 int Capture(const ToolOptions& options, ProgressLog& log) {
     std::vector<IncludePattern> patterns;
     std::vector<std::wstring> skippedRules;
@@ -59,58 +66,62 @@ int Capture(const ToolOptions& options, ProgressLog& log) {
 
     const std::wstring storeFolder = options.storeFolder + L"\\USMT";
     const std::wstring storePath = storeFolder + L"\\USMT.MIG";
-    const std::wstring partPath = storePath + L".part";
     if (!options.overwrite && ::GetFileAttributesW(LongPath(storePath).c_str()) != INVALID_FILE_ATTRIBUTES)
         return log.End(kToolStoreWrite, L"the store " + storePath + L" exists already (replace it with /o)");
     ::CreateDirectoryW(LongPath(options.storeFolder).c_str(), nullptr);
     ::CreateDirectoryW(LongPath(storeFolder).c_str(), nullptr);
 
-    // The store is written under another name and renamed only when it is whole and checked.
+    // Without /c a folder that cannot be read ends the capture before a store is begun.
+    if (!problems.empty() && !options.continueOnError) return Unreadable(log, problems);
+    for (const std::wstring& problem : problems) log.Line(L"fileError", problem);
+
+    // The store is written where it will lie, as the capture goes: a capture that is ended
+    // part-way leaves the partial store behind, and no side file.
     StoreWriter writer;
-    if (!writer.Create(partPath, error)) return log.End(kToolStoreWrite, error);
+    if (!writer.Create(storePath, error)) return log.End(kToolStoreWrite, error);
     std::vector<std::wstring> captured;
     uint64_t doneBytes = 0;
     for (auto& [source, file] : work) {
-        if (!problems.empty() && !options.continueOnError) break;
         HANDLE input = ::CreateFileW(LongPath(source.path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        ToolError added = kToolOk;
         if (input == INVALID_HANDLE_VALUE) {
-            problems.push_back(source.path + L": " + SystemMessage(::GetLastError()));
+            error = SystemMessage(::GetLastError());
+            added = kToolSourceUnreadable;
+        } else {
+            LARGE_INTEGER size{};
+            ::GetFileSizeEx(input, &size);
+            file.size = static_cast<uint64_t>(size.QuadPart);
+            added = writer.AddFile(file, input, [&](uint64_t bytes) {
+                doneBytes += bytes;
+                log.Progress(doneBytes < totalBytes ? doneBytes : totalBytes, totalBytes);
+            }, error);
+            ::CloseHandle(input);
+        }
+        if (added == kToolStoreWrite) return log.End(kToolStoreWrite, error);
+        if (added == kToolOk) {
+            captured.push_back(source.path);
             continue;
         }
-        LARGE_INTEGER size{};
-        ::GetFileSizeEx(input, &size);
-        file.size = static_cast<uint64_t>(size.QuadPart);
-        ToolError added = writer.AddFile(file, input, [&](uint64_t bytes) {
-            doneBytes += bytes;
-            log.Progress(doneBytes < totalBytes ? doneBytes : totalBytes, totalBytes);
-        }, error);
-        ::CloseHandle(input);
-        if (added == kToolStoreWrite) return log.End(kToolStoreWrite, error);
-        if (added != kToolOk) problems.push_back(source.path + L": " + error);
-        else captured.push_back(source.path);
-    }
-    if (!problems.empty()) {
-        writer.Abandon();
-        for (const std::wstring& problem : problems) log.Line(L"fileError", problem);
-        return log.End(kToolSourceUnreadable, std::to_wstring(problems.size()) +
-                                                  L" file(s) or folder(s) could not be read; no store was written");
+        // A locked or unreadable file: with /c it is logged and left out, the capture goes on.
+        problems.push_back(source.path + L": " + error);
+        if (!options.continueOnError) {
+            writer.Abandon();
+            return Unreadable(log, problems);
+        }
+        log.Line(L"fileError", problems.back());
     }
     if (!writer.Finish(error)) return log.End(kToolStoreWrite, error);
-    if (VerifyStore(partPath, error) != kToolOk) {
-        ::DeleteFileW(LongPath(partPath).c_str());
+    if (VerifyStore(storePath, error) != kToolOk) {
+        ::DeleteFileW(LongPath(storePath).c_str());
         return log.End(kToolStoreWrite, L"the store did not read back intact: " + error);
     }
     if (!options.listFile.empty() && !WriteFileList(options.listFile, captured)) {
-        ::DeleteFileW(LongPath(partPath).c_str());
+        ::DeleteFileW(LongPath(storePath).c_str());
         return log.End(kToolStoreWrite, L"cannot write the file list " + options.listFile);
     }
-    if (!::MoveFileExW(LongPath(partPath).c_str(), LongPath(storePath).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        error = L"cannot put the store in place: " + SystemMessage(::GetLastError());
-        ::DeleteFileW(LongPath(partPath).c_str());
-        return log.End(kToolStoreWrite, error);
-    }
     log.Line(L"filesCaptured", std::to_wstring(captured.size()));
+    if (!problems.empty()) log.Line(L"filesSkipped", std::to_wstring(problems.size()));
     log.Progress(totalBytes, totalBytes);
     return log.End(kToolOk, L"");
 }

@@ -14,9 +14,21 @@ std::wstring SystemMessage(DWORD error) {
 
 std::wstring LongPath(const std::wstring& path) {
     if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
-    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') return L"\\\\?\\" + path;
-    if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
-    return path;
+    const bool drive = path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+    const bool unc = path.compare(0, 2, L"\\\\") == 0;
+    if (!drive && !unc) return path;
+    // The prefix turns off the system's own tidying of the path, so it is done first: a
+    // doubled backslash (such as "E:\" + "\JXQ"), "." and ".." parts and forward slashes are
+    // taken as the system takes them without the prefix.
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n >= full.size()) {  // a long path: n is the room it needs
+        full.assign(n + 1, L'\0');
+        n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    std::wstring tidy = n > 0 && n < full.size() ? full.substr(0, n) : path;
+    if (tidy.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + tidy.substr(2);
+    return L"\\\\?\\" + tidy;
 }
 
 bool ReadExact(HANDLE file, void* buffer, DWORD size) {

@@ -7,7 +7,9 @@
 // The system's text for an error number, without the line end.
 std::wstring SystemMessage(DWORD error);
 
-// The path with the \\?\ prefix for drive and UNC paths, so long paths work with the file API.
+// The path with the \\?\ prefix for drive and UNC paths, so long paths work with the file API;
+// the path is tidied first as the system tidies a path without the prefix (doubled
+// backslashes, "." and "..").
 std::wstring LongPath(const std::wstring& path);
 
 // Reads exactly size bytes; false at an error or an early end.
