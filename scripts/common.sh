@@ -72,6 +72,18 @@ link_pcs() {
     ip -n "$ns_b" link set "v-$pc_b" up
 }
 
+# Gives a PC a network of its own with nobody else on it: an interface with the address (such
+# as 10.77.90.1/24) whose link leads nowhere, so a search of its subnet finds nothing.
+give_pc_lan() {
+    local pc=$1 addr=$2 ns
+    ns=$(pc_netns "$pc")
+    ip -n "$ns" link show lan0 >/dev/null 2>&1 && return 0
+    ip -n "$ns" link add lan0 type veth peer name lan0-end
+    ip -n "$ns" addr add "$addr" dev lan0
+    ip -n "$ns" link set lan0 up
+    ip -n "$ns" link set lan0-end up
+}
+
 # Ends a PC's Wine processes and removes its namespace (and so its links).
 drop_pc_netns() {
     local pc=$1
