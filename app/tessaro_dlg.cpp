@@ -341,6 +341,10 @@ void CTessaroDlg::GoNext() {
         currentPage = kPageRunMigration;
         break;
     case kPageAccountMapping:
+        if (!m_accountMapping.CheckMappingNames()) {
+            currentPage = kPageAccountMapping;  // a refused name: the user chooses again
+            return;
+        }
         if (transportCode == kTransportNetwork) {
             m_ntConfigTcp.ShowWindow(SW_HIDE);
             StartAnimationThread(m_runTarget);
@@ -348,7 +352,7 @@ void CTessaroDlg::GoNext() {
             currentPage = kPageRunTarget;
         } else {
             std::wstring mapping = m_accountMapping.BuildMappingArgs();
-            if (m_runMigration.StartRun(L"", mapping) == 1) {
+            if (m_runMigration.StartRun(m_accountMapping.storeRoot, mapping) == 1) {
                 currentPage = kPageAccountMapping;  // no store on any drive: stay where we are
                 return;
             }
