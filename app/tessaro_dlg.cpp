@@ -329,7 +329,7 @@ void CTessaroDlg::GoNext() {
             }
             currentPage = kPageNTConfig;
         } else {
-            m_selectDataStore.selectedBytes = m_selectData.totalBytes;
+            m_selectDataStore.requiredSize = static_cast<uint64_t>(m_selectData.totalBytes);
             m_selectDataStore.RefreshDrives();
             currentPage = kPageSelectDataStore;
         }
