@@ -70,7 +70,12 @@ BOOL CAccountMapping::OnInitDialog() {
         Place(kLabelIds[r], 88, y + 13, 230, 44);
         SetText(kLabelIds[r], L"", normal);
         m_lists[r] = GetDlgItem(kListIds[r]);
-        ::MoveWindow(m_lists[r], 460, y, 300, 44 + 38 * 8, FALSE);  // the drop-down part below the box
+        // The window height includes the dropped list: room for eight items below the box.
+        ::MoveWindow(m_lists[r], 460, y, 300, 44 + 38 * 8, FALSE);
+        if (HWND inner = reinterpret_cast<HWND>(::SendMessageW(m_lists[r], CBEM_GETCOMBOCONTROL, 0, 0))) {
+            ::SetWindowPos(inner, nullptr, 0, 0, 300, 44 + 38 * 8, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SendMessageW(inner, CB_SETMINVISIBLE, 8, 0);
+        }
         ::SendMessageW(m_lists[r], WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
         ::SendMessageW(m_lists[r], CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_imageList));
         SetStaticColor(kLabelIds[r], 0x1E1E1E);
