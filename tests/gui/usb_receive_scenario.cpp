@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/wizard_codes.h"
 #include "engine/app_list.h"
 #include "engine/pc_info.h"
 #include "engine/rules_file.h"
@@ -304,6 +305,48 @@ TEST(UsbReceive, StoreOnTheStickIsAppliedToANewAccount) {
     gui::Click(gui::FindControl(apps, 1211));
     config.Next();
     EXPECT_TRUE(config.Ended());
+}
+
+// The sending side on the same stick: the USB drive page lists E: as a button, the chosen
+// drive gets the capture in JXQ, and the end page leaves the information files beside it.
+TEST(UsbReceive, SendingPcWritesTheStoreAndItsFilesToTheStick) {
+    DeleteTree(kStore);
+    WizardSession w(L"", L"C:\\TessaroUsbSend");
+    ASSERT_TRUE(w.started());
+    w.Next();
+    w.ChooseType(true, true);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kDataPage);
+    w.Post(WM_ENABLEBUTTONS, 1, 1);  // the data page's count is not this scenario's subject
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kUsbDrivePage);
+    HWND page = w.Control(gui::kUsbDrivePage);
+    HWND drive = ::GetDlgItem(page, 1015);
+    for (int i = 0; i < 30 && !gui::Visible(drive); ++i) ::Sleep(100);
+    ASSERT_TRUE(gui::Visible(drive)) << "the stick is listed";
+    EXPECT_FALSE(gui::Visible(::GetDlgItem(page, 1099))) << "one USB drive: one button (B: is a fixed disk)";
+    EXPECT_NE(gui::Text(drive).find(L"(E:)"), std::wstring::npos) << "the shell's drive name ends in (E:)";
+    EXPECT_FALSE(gui::Visible(::GetDlgItem(page, 1104)));
+    EXPECT_FALSE(w.NextEnabled()) << "Next waits for a drive";
+    gui::Screenshot(L"usb-send-drive-page");
+    gui::Click(drive);
+    EXPECT_TRUE(w.NextEnabled());
+    gui::Screenshot(L"usb-send-drive-chosen");
+    w.Next();
+    ASSERT_EQ(WaitForPage(w, gui::kFinishPage, 120000), gui::kFinishPage) << "scanstate ended";
+    HWND finish = w.Control(gui::kFinishPage);
+    gui::Screenshot(L"usb-send-finish-page");
+    EXPECT_EQ(gui::Text(::GetDlgItem(finish, 1246)), L"USB drive");
+    EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, 1227))) << "the install link after a USB run";
+    EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, 1145))) << "no failure text";
+    EXPECT_NE(::GetFileAttributesW((std::wstring(kStore) + L"\\USMT\\USMT.MIG").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the store is on the stick";
+    EXPECT_EQ(ReadBytes(std::wstring(kStore) + L"\\PCInfo.txt"), ReadBytes(L"C:\\TessaroUsbSend\\PCInfo.txt"));
+    EXPECT_FALSE(ReadBytes(std::wstring(kStore) + L"\\Applist.ini").empty());
+    EXPECT_EQ(ReadBytes(std::wstring(kStore) + L"\\migCustom.xml"), ReadBytes(L"C:\\TessaroUsbSend\\x64\\MigCustom.xml"));
+    EXPECT_NE(gui::ProfileValue(std::wstring(kStore) + L"\\PCInfo.txt", L"SCAN", L"FILESNUM"), L"");
+    w.Next();
+    EXPECT_TRUE(w.Ended());
 }
 
 }  // namespace
