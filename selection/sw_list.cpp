@@ -99,6 +99,7 @@ BOOL CSWList::OnInitDialog() {
     std::vector<std::wstring> names;
     if (!ReadFileBytes(listPath, bytes)) {
         ::OutputDebugStringW(L"[SWList] Can not open Applist.ini file");
+        ShowMessage(L"APPLIST", L"APPLISTMISSING", kMsgInfo);
     } else if (!ParseAppList(bytes, names)) {
         WriteLog(L"Applist.ini is not a UTF-16 text file; the application list stays empty");
         ShowMessage(L"APPLIST", L"APPLISTDESC", kMsgInfo);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "resources/resource.h"
 #include "wizard_session.h"
 
 namespace {
@@ -16,24 +17,6 @@ using gui::WizardSession;
 
 constexpr wchar_t kFolder[] = L"C:\\TessaroConfig";
 constexpr int kSwListControl = 1212;
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(h);
-}
-
-std::string ReadBytes(const std::wstring& path) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    std::string bytes(1 << 16, '\0');
-    DWORD got = 0;
-    ::ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    ::CloseHandle(h);
-    bytes.resize(got);
-    return bytes;
-}
 
 std::string Utf16WithBom(const std::wstring& text) {
     std::string bytes("\xFF\xFE", 2);
@@ -76,7 +59,7 @@ TEST(Configuration, StartAfterTheMigrationShowsLinksAndTheApplicationList) {
     WizardSession w(L"/config", kFolder);
     ASSERT_TRUE(w.started());
     ASSERT_EQ(w.Page(), gui::kConfigurationPage);
-    WriteBytes(std::wstring(kFolder) + L"\\Applist.ini", list);  // as the USB drive or the old PC left it
+    gui::WriteFileBytes(std::wstring(kFolder) + L"\\Applist.ini", list);  // as the USB drive or the old PC left it
     HWND page = w.Control(gui::kConfigurationPage);
     // This PC sits in a network namespace of its own: no name resolves, so the status is
     // "no internet" (or "no network" where the system says there is none).
@@ -104,22 +87,36 @@ TEST(Configuration, StartAfterTheMigrationShowsLinksAndTheApplicationList) {
     gui::Click(gui::FindControl(dialog, 1211));  // Close
     for (int i = 0; i < 50 && ::IsWindowVisible(dialog); ++i) ::Sleep(100);
     EXPECT_FALSE(::IsWindow(dialog) && ::IsWindowVisible(dialog));
-    EXPECT_EQ(ReadBytes(common), list) << "closing leaves a copy in the common folder";
+    EXPECT_EQ(gui::ReadFileBytes(common), list) << "closing leaves a copy in the common folder";
 
     w.Next();
     EXPECT_TRUE(w.Ended());
 }
 
-TEST(Configuration, ApplicationListThatIsNotUtf16IsRefused) {
+TEST(Configuration, ApplicationListThatIsNotUtf16OrMissingIsReported) {
     WizardSession w(L"/config", kFolder);
     ASSERT_TRUE(w.started());
-    WriteBytes(std::wstring(kFolder) + L"\\Applist.ini", "Office Suite\r\nZip Tool\r\n");
+    gui::WriteFileBytes(std::wstring(kFolder) + L"\\Applist.ini", "Office Suite\r\nZip Tool\r\n");
     gui::Click(::GetDlgItem(w.Control(gui::kConfigurationPage), 1180));
     HWND box = w.WaitBox();
     ASSERT_TRUE(box) << "a clear message";
     gui::Screenshot(L"configuration-application-list-refused");
     w.Answer(false);
     HWND dialog = gui::WaitWindowWithControl(w.process().id(), kSwListControl);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(::SendMessageW(gui::FindControl(dialog, kSwListControl), LVM_GETITEMCOUNT, 0, 0), 0);
+    gui::Click(gui::FindControl(dialog, 1211));
+    EXPECT_TRUE(w.process().Running());
+
+    // No list at all: said as clearly, and the dialog still opens empty.
+    ::DeleteFileW((std::wstring(kFolder) + L"\\Applist.ini").c_str());
+    for (int i = 0; i < 30 && ::IsWindow(dialog) && ::IsWindowVisible(dialog); ++i) ::Sleep(100);
+    gui::Click(::GetDlgItem(w.Control(gui::kConfigurationPage), 1180));
+    box = w.WaitBox();
+    ASSERT_TRUE(box) << "the missing list is reported";
+    EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_BODY)), L"The old PC's list (Applist.ini) was not found in the program folder.");
+    w.Answer(false);
+    dialog = gui::WaitWindowWithControl(w.process().id(), kSwListControl);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(::SendMessageW(gui::FindControl(dialog, kSwListControl), LVM_GETITEMCOUNT, 0, 0), 0);
     gui::Click(gui::FindControl(dialog, 1211));

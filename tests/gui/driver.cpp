@@ -177,7 +177,10 @@ void Click(HWND control) {
     ::GetWindowRect(control, &rc);
     HWND top = ::GetAncestor(control, GA_ROOT);
     ::SetForegroundWindow(top);
-    int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
+    ClickAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
+
+void ClickAt(int x, int y) {
     int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
     INPUT in[3] = {};
     for (auto& i : in) {
@@ -192,6 +195,26 @@ void Click(HWND control) {
     ::Sleep(60);
     ::SendInput(2, &in[1], sizeof(INPUT));
     Settle();
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got) bytes.append(buffer, got);
+    ::CloseHandle(h);
+    return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    ::CloseHandle(h);
+    return ok;
 }
 
 void PressKey(WORD vk) {

@@ -63,23 +63,6 @@ std::string Noise(uint32_t size, uint32_t seed) {
     return bytes;
 }
 
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-    fw::CHandle h(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return h && ::WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
-std::string ReadBytes(const std::wstring& path) {
-    fw::CHandle h(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!h) return {};
-    std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (::ReadFile(h.get(), buffer, sizeof(buffer), &got, nullptr) && got) bytes.append(buffer, got);
-    return bytes;
-}
-
 void DeleteTree(const std::wstring& path) {
     std::wstring from = path + L'\0';
     SHFILEOPSTRUCTW op{};
@@ -107,7 +90,7 @@ int MakeStoreOnStick(const wchar_t* language) {
         std::wstring inProfile = bob + L"\\" + f.relative;
         MakeFolders(original.substr(0, original.rfind(L'\\')));
         MakeFolders(inProfile.substr(0, inProfile.rfind(L'\\')));
-        WriteBytes(original, Noise(f.size, f.seed));
+        gui::WriteFileBytes(original, Noise(f.size, f.seed));
         ::CopyFileW(original.c_str(), inProfile.c_str(), FALSE);
     }
 
@@ -168,21 +151,7 @@ void ChooseListItem(HWND comboEx, int index) {
     gui::Screenshot(L"usb-receive-account-list-open");
     const int itemHeight = static_cast<int>(::SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
     const int y = listRect.top + 1 + index * itemHeight + itemHeight / 2;
-    const int x = (listRect.left + listRect.right) / 2;
-    const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
-    INPUT in[3] = {};
-    for (auto& i : in) {
-        i.type = INPUT_MOUSE;
-        i.mi.dx = MulDiv(x, 65535, w - 1);
-        i.mi.dy = MulDiv(y, 65535, h - 1);
-    }
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    ::SendInput(1, &in[0], sizeof(INPUT));
-    ::Sleep(100);
-    ::SendInput(2, &in[1], sizeof(INPUT));
-    gui::Settle();
+    gui::ClickAt((listRect.left + listRect.right) / 2, y);
 }
 
 // An edit field's text in another process (GetWindowText reads only captions there).
@@ -281,9 +250,9 @@ TEST(UsbReceive, StoreOnTheStickIsAppliedToANewAccount) {
     gui::Screenshot(L"usb-receive-complete-page");
 
     for (const SourceFile& f : kFiles) {
-        std::string applied = ReadBytes(anna + L"\\" + f.relative);
+        std::string applied = gui::ReadFileBytes(anna + L"\\" + f.relative);
         EXPECT_EQ(applied.size(), f.size) << std::string(f.relative, f.relative + wcslen(f.relative));
-        EXPECT_TRUE(applied == ReadBytes(std::wstring(kOriginals) + L"\\" + f.relative)) << "byte for byte";
+        EXPECT_TRUE(applied == gui::ReadFileBytes(std::wstring(kOriginals) + L"\\" + f.relative)) << "byte for byte";
     }
 
     w.Next();
@@ -341,9 +310,9 @@ TEST(UsbReceive, SendingPcWritesTheStoreAndItsFilesToTheStick) {
     EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, 1145))) << "no failure text";
     EXPECT_NE(::GetFileAttributesW((std::wstring(kStore) + L"\\USMT\\USMT.MIG").c_str()), INVALID_FILE_ATTRIBUTES)
         << "the store is on the stick";
-    EXPECT_EQ(ReadBytes(std::wstring(kStore) + L"\\PCInfo.txt"), ReadBytes(L"C:\\TessaroUsbSend\\PCInfo.txt"));
-    EXPECT_FALSE(ReadBytes(std::wstring(kStore) + L"\\Applist.ini").empty());
-    EXPECT_EQ(ReadBytes(std::wstring(kStore) + L"\\migCustom.xml"), ReadBytes(L"C:\\TessaroUsbSend\\x64\\MigCustom.xml"));
+    EXPECT_EQ(gui::ReadFileBytes(std::wstring(kStore) + L"\\PCInfo.txt"), gui::ReadFileBytes(L"C:\\TessaroUsbSend\\PCInfo.txt"));
+    EXPECT_FALSE(gui::ReadFileBytes(std::wstring(kStore) + L"\\Applist.ini").empty());
+    EXPECT_EQ(gui::ReadFileBytes(std::wstring(kStore) + L"\\migCustom.xml"), gui::ReadFileBytes(L"C:\\TessaroUsbSend\\x64\\MigCustom.xml"));
     EXPECT_NE(gui::ProfileValue(std::wstring(kStore) + L"\\PCInfo.txt", L"SCAN", L"FILESNUM"), L"");
     w.Next();
     EXPECT_TRUE(w.Ended());
