@@ -86,7 +86,7 @@ MappingResult BuildMappingArgsFor(const std::vector<st_account>& sources, const 
             argument = L" \"/mu:" + source.domain + L"\\" + source.name + L":" + target.domain + L"\\" + target.name + L"\"";
         }
         if (unsafe) {
-            result.refused.push_back(ShowableAccountText(source.fullName.empty() ? source.name : source.fullName));
+            result.refused.push_back(ShowableAccountText(source.domain + L"\\" + source.name));
             continue;
         }
         result.arguments += argument;

@@ -39,7 +39,7 @@ std::wstring CreatedAccountDomain(const std::vector<st_account>& locals, const s
 
 struct MappingResult {
     std::wstring arguments;            // " \"/ue:D\\N\"" and " \"/mu:D\\N:D\\N\"" in row order
-    std::vector<std::wstring> refused; // rows left out because a name was unsafe (display names)
+    std::vector<std::wstring> refused; // rows left out because a name was unsafe (domain\\name shown)
 };
 // The loadstate arguments for the choices: selected[r] is the item chosen in row r for
 // sources[r]; items count as described above with locals.size() local accounts. A row whose

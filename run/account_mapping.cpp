@@ -197,7 +197,8 @@ void CAccountMapping::OnSelectionChange(int row) {
         const st_account& source = sourceAccounts[row];
         if (IsUnsafeAccountText(source.domain) || IsUnsafeAccountText(source.name)) {
             Select(row, 0);
-            ShowInfoWith(L"ACCOUNTNAME", L"ACCOUNTNAMEDESC", L" " + ShowableAccountText(source.fullName), m_hWnd);
+            ShowInfoWith(L"ACCOUNTNAME", L"ACCOUNTNAMEDESC",
+                         L" " + ShowableAccountText(source.domain + L"\\" + source.name), m_hWnd);
         }
     }
 }

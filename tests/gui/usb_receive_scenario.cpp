@@ -276,6 +276,32 @@ TEST(UsbReceive, StoreOnTheStickIsAppliedToANewAccount) {
     EXPECT_TRUE(config.Ended());
 }
 
+// An account name from the other PC's information file that would change loadstate's
+// command line is refused with a message and never handed on.
+TEST(UsbReceive, AccountNameThatCouldChangeTheCommandLineIsRefused) {
+    ASSERT_GT(MakeStoreOnStick(L"1033"), 0);
+    ::WritePrivateProfileStringW(L"ACCOUNT", L"ACCOUNT1", L"OLDPC,bob\" /ue:*\\*,Bob Smith",
+                                 (std::wstring(kStore) + L"\\PCInfo.txt").c_str());
+    WizardSession w(L"", kProgram);
+    ToAccountStep(w);
+    ASSERT_EQ(WaitForPage(w, gui::kAccountPage, 10000), gui::kAccountPage);
+    HWND list = ::GetDlgItem(w.Control(gui::kAccountPage), kAccountList0);
+    const int items = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
+    ChooseListItem(list, items - 2);  // EXCLUDE
+    HWND box = w.WaitBox();
+    ASSERT_TRUE(box) << "the refusal";
+    EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_HEADING)), L"This account name cannot be used.");
+    EXPECT_NE(gui::Text(gui::FindControl(box, IDC_MSG_BODY)).find(L"OLDPC\\bob\" /ue:*\\*"), std::wstring::npos);
+    gui::Screenshot(L"usb-receive-account-name-refused");
+    w.Answer(false);
+    for (int i = 0; i < 30 && ::SendMessageW(list, CB_GETCURSEL, 0, 0) != 0; ++i) ::Sleep(100);
+    EXPECT_EQ(::SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << "the row is back on the prompt";
+    w.Close();
+    ASSERT_TRUE(w.WaitBox());
+    w.Answer(true);
+    EXPECT_TRUE(w.Ended());
+}
+
 // The sending side on the same stick: the USB drive page lists E: as a button, the chosen
 // drive gets the capture in JXQ, and the end page leaves the information files beside it.
 TEST(UsbReceive, SendingPcWritesTheStoreAndItsFilesToTheStick) {

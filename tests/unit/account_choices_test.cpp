@@ -92,7 +92,8 @@ TEST(AccountChoices, NamesThatCouldChangeTheCommandLineAreRefused) {
     MappingResult r = BuildMappingArgsFor(sources, {3, 1, 3, 2}, locals);
     EXPECT_EQ(r.arguments, L"") << "no argument carries a refused name";
     ASSERT_EQ(r.refused.size(), 4u);
-    EXPECT_EQ(r.refused[0], L"Bob");
+    EXPECT_EQ(r.refused[0], L"OLDPC\\bo\"b") << "the name as the tool would have seen it";
+    EXPECT_EQ(r.refused[1], L"OLDPC\\eve?" L"?/all");  // control characters shown as ?
 
     // The other rows are built as usual.
     sources.push_back({L"fred", L"fred", L"OLDPC"});
