@@ -25,7 +25,29 @@ void AddAccount(std::vector<st_account>& accounts, st_account account) {
     accounts.push_back(std::move(account));
 }
 
-// The enabled normal accounts of the local account database.
+// Flags and full name of one account; false when the database cannot say.
+bool AccountDetails(const wchar_t* name, DWORD& flags, std::wstring& fullName) {
+    BYTE* buffer = nullptr;
+    if (::NetUserGetInfo(nullptr, name, 2, &buffer) == NERR_Success && buffer) {
+        auto* info = reinterpret_cast<USER_INFO_2*>(buffer);
+        flags = info->usri2_flags;
+        fullName = info->usri2_full_name ? info->usri2_full_name : L"";
+        ::NetApiBufferFree(buffer);
+        return true;
+    }
+    if (buffer) ::NetApiBufferFree(buffer);
+    buffer = nullptr;
+    if (::NetUserGetInfo(nullptr, name, 1, &buffer) == NERR_Success && buffer) {
+        flags = reinterpret_cast<USER_INFO_1*>(buffer)->usri1_flags;
+        ::NetApiBufferFree(buffer);
+        return true;
+    }
+    if (buffer) ::NetApiBufferFree(buffer);
+    return false;
+}
+
+// The enabled normal accounts of the local account database. Names are listed at level 0,
+// which every implementation answers (Wine's answers no other); the details come per account.
 void ReadAccountDatabase(std::vector<st_account>& accounts) {
     const std::wstring domain = ComputerName();
     DWORD resume = 0;
@@ -33,13 +55,16 @@ void ReadAccountDatabase(std::vector<st_account>& accounts) {
     do {
         BYTE* buffer = nullptr;
         DWORD read = 0, total = 0;
-        status = ::NetUserEnum(nullptr, 2, FILTER_NORMAL_ACCOUNT, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume);
+        status = ::NetUserEnum(nullptr, 0, FILTER_NORMAL_ACCOUNT, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume);
         if ((status == NERR_Success || status == ERROR_MORE_DATA) && buffer) {
-            auto* users = reinterpret_cast<USER_INFO_2*>(buffer);
+            auto* users = reinterpret_cast<USER_INFO_0*>(buffer);
             for (DWORD i = 0; i < read; ++i) {
-                if (users[i].usri2_flags & UF_ACCOUNTDISABLE) continue;
-                AddAccount(accounts, {users[i].usri2_name ? users[i].usri2_name : L"",
-                                      users[i].usri2_full_name ? users[i].usri2_full_name : L"", domain});
+                if (!users[i].usri0_name) continue;
+                DWORD flags = 0;
+                std::wstring fullName;
+                AccountDetails(users[i].usri0_name, flags, fullName);
+                if (flags & UF_ACCOUNTDISABLE) continue;
+                AddAccount(accounts, {users[i].usri0_name, fullName, domain});
             }
         }
         if (buffer) ::NetApiBufferFree(buffer);

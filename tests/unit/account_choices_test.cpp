@@ -151,3 +151,27 @@ TEST(UsbDrives, PathOnDrive) {
 }
 
 }  // namespace
+
+namespace {
+
+// This PC's accounts: the management service's answer or the account database behind it.
+TEST(LocalAccounts, TheCurrentUserIsListedWithoutHelperAccounts) {
+    std::vector<st_account> accounts;
+    ASSERT_TRUE(ReadLocalAccounts(accounts));
+    wchar_t user[256] = {};
+    DWORD size = 256;
+    ::GetUserNameW(user, &size);
+    bool found = false;
+    for (const st_account& a : accounts) {
+        EXPECT_FALSE(IsHiddenLocalAccount(a.name)) << "a helper account is offered";
+        EXPECT_FALSE(a.fullName.empty());
+        EXPECT_FALSE(a.domain.empty());
+        if (::lstrcmpiW(a.name.c_str(), user) == 0) found = true;
+    }
+    EXPECT_TRUE(found) << "the current user is not listed";
+    for (const wchar_t* hidden : {L"ASPNET", L"helpassistant", L"HomeGroupUser$", L"UpdatusUser"})
+        EXPECT_TRUE(IsHiddenLocalAccount(hidden)) << hidden;
+    EXPECT_FALSE(IsHiddenLocalAccount(L"anna"));
+}
+
+}  // namespace
