@@ -9,7 +9,8 @@
 #include "app/wizard_codes.h"
 #include "engine/system_info.h"
 
-void RunHidden(const std::wstring& file, const std::wstring& parameters) {
+namespace {
+void RunWithShell(const std::wstring& file, const std::wstring& parameters, int show) {
     wchar_t record[MAX_PATH] = {};
     if (::GetEnvironmentVariableW(L"TESSARO_RECORD_COMMANDS", record, MAX_PATH)) {
         if (FILE* f = ::_wfopen(record, L"ab")) {
@@ -19,8 +20,13 @@ void RunHidden(const std::wstring& file, const std::wstring& parameters) {
         }
         return;
     }
-    ::ShellExecuteW(nullptr, L"open", file.c_str(), parameters.c_str(), nullptr, SW_HIDE);
+    ::ShellExecuteW(nullptr, L"open", file.c_str(), parameters.empty() ? nullptr : parameters.c_str(), nullptr, show);
 }
+}  // namespace
+
+void RunHidden(const std::wstring& file, const std::wstring& parameters) { RunWithShell(file, parameters, SW_HIDE); }
+
+void RunShown(const std::wstring& file, const std::wstring& parameters) { RunWithShell(file, parameters, SW_SHOWNORMAL); }
 
 std::wstring FirewallProgramRule(int archCode) {
     // The program's install path is fixed in the rule; the firewall tool expands the variable.

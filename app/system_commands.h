@@ -6,6 +6,8 @@
 
 // Starts a program with the shell's "open" verb, hidden, without waiting.
 void RunHidden(const std::wstring& file, const std::wstring& parameters);
+// The same in a normal window (settings pages, the browser, a tool the user opens).
+void RunShown(const std::wstring& file, const std::wstring& parameters);
 
 // The firewall tool's parameters for the two rules of a network transfer.
 std::wstring FirewallProgramRule(int archCode);

@@ -334,7 +334,7 @@ void CTessaroDlg::GoNext() {
             }
             currentPage = kPageNTConfig;
         } else {
-            m_selectDataStore.selectedBytes = m_selectData.totalBytes;
+            m_selectDataStore.requiredSize = static_cast<uint64_t>(m_selectData.totalBytes);
             m_selectDataStore.RefreshDrives();
             currentPage = kPageSelectDataStore;
         }
@@ -346,6 +346,10 @@ void CTessaroDlg::GoNext() {
         currentPage = kPageRunMigration;
         break;
     case kPageAccountMapping:
+        if (!m_accountMapping.CheckMappingNames()) {
+            currentPage = kPageAccountMapping;  // a refused name: the user chooses again
+            return;
+        }
         if (transportCode == kTransportNetwork) {
             m_ntConfigTcp.ShowWindow(SW_HIDE);
             StartAnimationThread(m_runTarget);
@@ -353,7 +357,7 @@ void CTessaroDlg::GoNext() {
             currentPage = kPageRunTarget;
         } else {
             std::wstring mapping = m_accountMapping.BuildMappingArgs();
-            if (m_runMigration.StartRun(L"", mapping) == 1) {
+            if (m_runMigration.StartRun(m_accountMapping.storeRoot, mapping) == 1) {
                 currentPage = kPageAccountMapping;  // no store on any drive: stay where we are
                 return;
             }

@@ -175,12 +175,7 @@ void Settle(DWORD ms) { ::Sleep(ms); }
 namespace {
 // Moves the mouse onto the middle of the control, then presses and releases the left button
 // `clicks` times in one go (two make a double click).
-void ClickTimes(HWND control, int clicks) {
-    RECT rc;
-    ::GetWindowRect(control, &rc);
-    HWND top = ::GetAncestor(control, GA_ROOT);
-    ::SetForegroundWindow(top);
-    int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
+void ClickTimesAt(int x, int y, int clicks) {
     int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
     // Two separate presses on one spot within the double-click time would make a double
     // click of them: a single click waits until that time has passed.
@@ -205,10 +200,39 @@ void ClickTimes(HWND control, int clicks) {
     lastSpot = {x, y};
     Settle();
 }
+
+void ClickTimes(HWND control, int clicks) {
+    RECT rc;
+    ::GetWindowRect(control, &rc);
+    HWND top = ::GetAncestor(control, GA_ROOT);
+    ::SetForegroundWindow(top);
+    ClickTimesAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, clicks);
+}
 }  // namespace
 
+void ClickAt(int x, int y) { ClickTimesAt(x, y, 1); }
 void Click(HWND control) { ClickTimes(control, 1); }
 void DoubleClick(HWND control) { ClickTimes(control, 2); }
+
+std::string ReadFileBytes(const std::wstring& path) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got) bytes.append(buffer, got);
+    ::CloseHandle(h);
+    return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    ::CloseHandle(h);
+    return ok;
+}
 
 void PressKey(WORD vk) {
     INPUT in[2] = {};

@@ -53,6 +53,8 @@ bool Enabled(HWND control);
 void Click(HWND control);
 // Two clicks in quick succession on the same spot: a double click.
 void DoubleClick(HWND control);
+// Left click at a point of the screen with real mouse input.
+void ClickAt(int x, int y);
 // Presses and releases one key in the foreground window.
 void PressKey(WORD vk);
 // Lets the program handle what the input caused.
@@ -60,6 +62,10 @@ void Settle(DWORD ms = 400);
 
 // Saves the screen as build/screenshots/<name>.png.
 bool Screenshot(const std::wstring& name);
+
+// A file's bytes (empty when it cannot be read), and a file written with exactly these bytes.
+std::string ReadFileBytes(const std::wstring& path);
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
 // The value of a key of an INI-style file ("" when missing).
 std::wstring ProfileValue(const std::wstring& path, const wchar_t* section, const wchar_t* key);
