@@ -104,15 +104,29 @@ std::vector<AccountRecord> QueryNetAccounts() {
     DWORD resume = 0;
     NET_API_STATUS status;
     do {
+        // Names only (the level every implementation has); the details are asked per account.
         LPBYTE buffer = nullptr;
         DWORD read = 0, total = 0;
-        status = ::NetUserEnum(nullptr, 2, FILTER_NORMAL_ACCOUNT, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume);
+        status = ::NetUserEnum(nullptr, 0, FILTER_NORMAL_ACCOUNT, &buffer, MAX_PREFERRED_LENGTH, &read, &total, &resume);
         if ((status == NERR_Success || status == ERROR_MORE_DATA) && buffer) {
-            auto* users = reinterpret_cast<USER_INFO_2*>(buffer);
+            auto* users = reinterpret_cast<USER_INFO_0*>(buffer);
             for (DWORD i = 0; i < read; ++i) {
-                if (users[i].usri2_flags & UF_ACCOUNTDISABLE) continue;
-                records.push_back({users[i].usri2_name ? users[i].usri2_name : L"",
-                                   users[i].usri2_full_name ? users[i].usri2_full_name : L"", computer});
+                const wchar_t* name = users[i].usri0_name;
+                if (!name) continue;
+                LPBYTE details = nullptr;
+                bool disabled = false;
+                if (::NetUserGetInfo(nullptr, name, 1, &details) == NERR_Success && details)
+                    disabled = (reinterpret_cast<USER_INFO_1*>(details)->usri1_flags & UF_ACCOUNTDISABLE) != 0;
+                if (details) ::NetApiBufferFree(details);
+                if (disabled) continue;
+                AccountRecord record{name, L"", computer};
+                details = nullptr;
+                if (::NetUserGetInfo(nullptr, name, 10, &details) == NERR_Success && details) {
+                    const wchar_t* fullName = reinterpret_cast<USER_INFO_10*>(details)->usri10_full_name;
+                    if (fullName) record.fullName = fullName;
+                }
+                if (details) ::NetApiBufferFree(details);
+                records.push_back(record);
             }
         }
         if (buffer) ::NetApiBufferFree(buffer);

@@ -440,7 +440,8 @@ bool CLocalTree::OnNotify(NMHDR* header, LRESULT& result) {
 
 LRESULT CLocalTree::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {  // a quick second click on a check box is a second toggle
         TVHITTESTINFO hit{};
         hit.pt = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
         HTREEITEM item = TreeView_HitTest(m_hWnd, &hit);

@@ -20,6 +20,8 @@ constexpr UINT_PTR kTimerDisplay = 2;
 constexpr UINT_PTR kTimerEnter = 3;
 // The worker asks the page to start its display timer (timers belong to the page's thread).
 constexpr UINT kMsgStartDisplay = WM_APP + 0x21;
+// The worker asks the page to show the final figures before Back and Next come on.
+constexpr UINT kMsgShowCounters = WM_APP + 0x22;
 
 constexpr int kAccountIds[4] = {1123, 1124, 1125, 1126};
 constexpr int kAdvancedId = 1229;
@@ -152,6 +154,12 @@ bool CSelectData::StopCount() {
     return BeginListChange(HandleSentMessages);
 }
 
+void CSelectData::RestartCount(bool recount) {
+    EndListChange(recount);
+    // Back and Next wait for the new count from this moment, not from when the worker wakes.
+    if (recount && IsWindowVisible()) SendToMain(WM_ENABLEBUTTONS, 0, 0);
+}
+
 // ---- accounts and categories ----
 
 void CSelectData::DiscoverAllCategories() {
@@ -169,7 +177,7 @@ void CSelectData::EnumerateAccounts() {
     accounts = OrderAccounts(records, profileName);
     DiscoverAllCategories();
     if (pageInitialized) CheckCategoriesInTree();
-    EndListChange(wasCounting || pageInitialized);
+    RestartCount(wasCounting || pageInitialized);
 
     for (size_t i = 0; i < accounts.size() && i < m_accountButtons.size(); ++i) {
         CYBitmapBtn& button = m_accountButtons[i];
@@ -293,7 +301,7 @@ void CSelectData::OnCategoryCheck(int position) {
             m_tree.SetPathCheck(path, checked ? 1 : 0);
         }
     }
-    EndListChange(true);
+    RestartCount(true);
 }
 
 void CSelectData::CollectChecked(HTREEITEM item) {
@@ -327,7 +335,7 @@ void CSelectData::OnTreeCheckChanged(HTREEITEM item, int state) {
         RemoveSameOrBelow(selectedFiles, root);
         CollectChecked(drive);
     }
-    EndListChange(true);
+    RestartCount(true);
 }
 
 // ---- page entry ----
@@ -347,7 +355,7 @@ int CSelectData::PreparePage() {
     SetText(kDescription, LangText(L"SELECTDATA", L"PAGEDESC"), m_fontText);
     Place(kTitle, 48, 145, 220, 30);
     SetText(kTitle, LangText(L"SELECTDATA", L"TITLE"), m_fontTitle);
-    Place(kBox, 444, 152, 180, 24);
+    Place(kBox, 444, 154, 192, 24);
     SetText(kBox, LangText(L"SELECTDATA", L"BOX"), m_fontHeading);
     Place(kFolderCaption, 56, 196, 64, 20);
     SetText(kFolderCaption, LangText(L"COMMON", L"FOLDER"), m_fontText);
@@ -377,6 +385,8 @@ int CSelectData::PreparePage() {
             SetText(kFirstCategoryLabel + position - 1, LangText(L"SELECTDATA", CategoryKey(category)) + L"\n" +
                                                             FormatSize(0), m_fontText);
     }
+    for (size_t i = 0; i < accounts.size(); ++i)
+        if (accounts[i].shown) ShowAccountCategories(static_cast<int>(i));
     ShowCategoryControls(!advancedMode);
     ::EnableWindow(GetDlgItem(kSystemCheck), FALSE);
 
@@ -440,7 +450,7 @@ void CSelectData::EnterPage() {
     }
     pageInitialized = 1;
     CheckCategoriesInTree();
-    EndListChange(true);
+    RestartCount(true);
 }
 
 void CSelectData::ShowCounters() {
@@ -483,6 +493,7 @@ void CSelectData::OnCountStarting() {
 void CSelectData::OnPassesStarting() { ::PostMessageW(m_hWnd, kMsgStartDisplay, 0, 0); }
 
 void CSelectData::OnCountFinished() {
+    ::SendMessageW(m_hWnd, kMsgShowCounters, 0, 0);
     if (m_mainDlg) ::SendMessageW(m_mainDlg->m_hWnd, WM_ENABLEBUTTONS, 1, 1);
 }
 
@@ -544,6 +555,9 @@ LRESULT CSelectData::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case kMsgStartDisplay:
         SetTimer(kTimerDisplay, 250);
+        return 0;
+    case kMsgShowCounters:
+        ShowCounters();
         return 0;
     case WM_TREECHECKCHANGED:
         OnTreeCheckChanged(reinterpret_cast<HTREEITEM>(wp), static_cast<int>(lp));

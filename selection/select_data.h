@@ -62,6 +62,7 @@ private:
     int CategoryOfPosition(int position) const;
     int PressedAccount() const;
     bool StopCount();  // BeginListChange, handling sent messages while it waits
+    void RestartCount(bool recount);  // EndListChange; Back and Next off when a count follows
     void CollectChecked(HTREEITEM item);
     void PaintExtras(HDC dc);
     void OnDestroy();

@@ -174,16 +174,21 @@ void Settle(DWORD ms) { ::Sleep(ms); }
 
 void Click(HWND control) {
     RECT rc;
-    ::GetWindowRect(control, &rc);
+    ::GetClientRect(control, &rc);
+    ClickAt(control, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
+
+void ClickAt(HWND control, int clientX, int clientY, bool settle) {
+    POINT pt{clientX, clientY};
+    ::ClientToScreen(control, &pt);
     HWND top = ::GetAncestor(control, GA_ROOT);
     ::SetForegroundWindow(top);
-    int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
     int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
     INPUT in[3] = {};
     for (auto& i : in) {
         i.type = INPUT_MOUSE;
-        i.mi.dx = MulDiv(x, 65535, w - 1);
-        i.mi.dy = MulDiv(y, 65535, h - 1);
+        i.mi.dx = MulDiv(pt.x, 65535, w - 1);
+        i.mi.dy = MulDiv(pt.y, 65535, h - 1);
     }
     in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
@@ -191,7 +196,7 @@ void Click(HWND control) {
     ::SendInput(1, &in[0], sizeof(INPUT));
     ::Sleep(60);
     ::SendInput(2, &in[1], sizeof(INPUT));
-    Settle();
+    if (settle) Settle();
 }
 
 void PressKey(WORD vk) {

@@ -51,6 +51,8 @@ bool Enabled(HWND control);
 
 // Left click in the middle of the control with real mouse input.
 void Click(HWND control);
+// Left click at a point of the control's client area; settle: wait for the program to handle it.
+void ClickAt(HWND control, int clientX, int clientY, bool settle = true);
 // Presses and releases one key in the foreground window.
 void PressKey(WORD vk);
 // Lets the program handle what the input caused.
