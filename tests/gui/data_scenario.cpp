@@ -439,3 +439,29 @@ TEST(DataSelection, TheSendingPcChoosesItsData) {
     EXPECT_EQ(captured.count(Lower(L"C:\\Data9\\skip\\s1.txt")), 0u);
     RemoveTree(store);
 }
+
+TEST(DataSelection, AnEarlierStoreIsKeptOrCapturedAgain) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keep the store" : "capture again");
+        WizardSession w;
+        ASSERT_TRUE(w.started());
+        const std::wstring store = w.ProgramFolder() + L"\\USMT\\USMT.MIG";
+        ::CreateDirectoryW((w.ProgramFolder() + L"\\USMT").c_str(), nullptr);
+        WriteFile(store, 64);
+        w.Next();
+        w.ChooseType(true, false);
+        w.Next();
+        ASSERT_TRUE(w.WaitBox()) << "the question about the earlier store";
+        gui::Screenshot(L"data-earlier-store");
+        w.Answer(!keep);  // YES: capture again; NO: keep the store and wait for the new PC
+        WaitUntil([&] { return w.Page() != gui::kTypePage; }, 10000);
+        if (keep) {
+            EXPECT_EQ(w.Page(), gui::kWaitPage) << "straight on to waiting with the earlier store";
+            EXPECT_NE(::GetFileAttributesW(store.c_str()), INVALID_FILE_ATTRIBUTES);
+        } else {
+            EXPECT_EQ(w.Page(), gui::kDataPage);
+            EXPECT_EQ(::GetFileAttributesW(store.c_str()), INVALID_FILE_ATTRIBUTES) << "the store is deleted";
+        }
+        ::DeleteFileW(store.c_str());
+    }
+}
