@@ -362,16 +362,19 @@ void CLocalTree::EnsureChildren(HTREEITEM item) {
 
 // ---- paths ----
 
-void CLocalTree::CheckPathBelow(HTREEITEM parent, const std::wstring& path, int flag) {
+void CLocalTree::CheckPathBelow(HTREEITEM parent, const std::wstring& path, int flag, bool markWay) {
+    EnsureChildren(parent);
     for (HTREEITEM child = TreeView_GetChild(m_hWnd, parent); child; child = TreeView_GetNextSibling(m_hWnd, child)) {
         std::wstring childPath = WithoutTrailingSlash(ItemPath(child));
         if (childPath.empty()) continue;
         if (::lstrcmpiW(childPath.c_str(), path.c_str()) == 0) {
             ToggleItem(child, flag == 1 ? tree_state::kChecked : tree_state::kUnchecked);
         } else if (StartsWith(path, childPath + L"\\")) {
-            EnsureChildren(child);
             TreeView_Expand(m_hWnd, child, TVE_EXPAND);
-            CheckPathBelow(child, path, flag);
+            // The way to the folder is marked; the folder's own change then sets every
+            // state on the way as its children decide.
+            if (markWay) SetItemState(child, tree_state::kPartly);
+            CheckPathBelow(child, path, flag, false);
         } else {
             continue;
         }
@@ -383,26 +386,12 @@ void CLocalTree::SetPathCheck(const std::wstring& rawPath, int flag) {
     if (!m_hWnd) return;
     const std::wstring path = WithoutTrailingSlash(rawPath);
     for (HTREEITEM top = TreeView_GetRoot(m_hWnd); top; top = TreeView_GetNextSibling(m_hWnd, top)) {
-        std::wstring root = ItemPath(top);  // such as C:\ .
-        if (!StartsWith(path, WithoutTrailingSlash(root))) continue;
-        if (::lstrcmpiW(WithoutTrailingSlash(root).c_str(), path.c_str()) == 0) {
+        const std::wstring root = WithoutTrailingSlash(ItemPath(top));  // such as "C:"
+        if (!StartsWith(path, root)) continue;
+        if (::lstrcmpiW(root.c_str(), path.c_str()) == 0)
             ToggleItem(top, flag == 1 ? tree_state::kChecked : tree_state::kUnchecked);
-            continue;
-        }
-        EnsureChildren(top);
-        for (HTREEITEM child = TreeView_GetChild(m_hWnd, top); child; child = TreeView_GetNextSibling(m_hWnd, child)) {
-            std::wstring childPath = WithoutTrailingSlash(ItemPath(child));
-            if (childPath.empty()) continue;
-            if (::lstrcmpiW(childPath.c_str(), path.c_str()) == 0) {
-                ToggleItem(child, flag == 1 ? tree_state::kChecked : tree_state::kUnchecked);
-            } else if (StartsWith(path, childPath + L"\\")) {
-                EnsureChildren(child);
-                TreeView_Expand(m_hWnd, child, TVE_EXPAND);
-                SetItemState(child, tree_state::kPartly);
-                CheckPathBelow(child, path, flag);
-                TreeView_Expand(m_hWnd, child, TVE_COLLAPSE);
-            }
-        }
+        else
+            CheckPathBelow(top, path, flag, true);
     }
 }
 

@@ -68,7 +68,7 @@ protected:
 private:
     void SetSubtreeState(HTREEITEM item, int state);
     void RecomputeParents(HTREEITEM item);
-    void CheckPathBelow(HTREEITEM parent, const std::wstring& path, int flag);
+    void CheckPathBelow(HTREEITEM parent, const std::wstring& path, int flag, bool markWay);
     LPCITEMIDLIST ItemIdList(HTREEITEM item) const;
     std::wstring DisplayText(IShellFolder* parentFolder, LPCITEMIDLIST child) const;
     bool IsSpecialFolder(LPCITEMIDLIST absolute, int csidl) const;

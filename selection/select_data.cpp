@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "app/services.h"
+#include "app/skin.h"
 #include "app/tessaro_app.h"
 #include "app/tessaro_dlg.h"
 #include "app/wizard_codes.h"
@@ -90,14 +91,7 @@ void HandleSentMessages() {
 
 }  // namespace
 
-CSelectData::~CSelectData() {
-    if (m_worker) {
-        QuitWorker();
-        fw::WaitThreadExit(m_worker, 20);
-        ::CloseHandle(m_worker);
-        m_worker = nullptr;
-    }
-}
+CSelectData::~CSelectData() { OnDestroy(); }
 
 // ---- creation ----
 
@@ -574,10 +568,8 @@ LRESULT CSelectData::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         // The check boxes sit on the page picture like the labels.
         HWND control = reinterpret_cast<HWND>(lp);
         int id = ::GetDlgCtrlID(control);
-        if (id == kSystemCheck || (id >= kFirstCategoryCheck && id < kFirstCategoryCheck + kCategoryCount)) {
-            ::SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
-            return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
-        }
+        if (id == kSystemCheck || (id >= kFirstCategoryCheck && id < kFirstCategoryCheck + kCategoryCount))
+            return TransparentStatic(reinterpret_cast<HDC>(wp), RGB(50, 50, 50));
         break;
     }
     case WM_DESTROY:
