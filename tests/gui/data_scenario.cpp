@@ -465,3 +465,35 @@ TEST(DataSelection, AnEarlierStoreIsKeptOrCapturedAgain) {
         ::DeleteFileW(store.c_str());
     }
 }
+
+TEST(DataSelection, ComingBackSelectsEveryCategoryAgain) {
+    DataFixture fixture;
+    WizardSession w;
+    ASSERT_TRUE(w.started());
+    w.Next();
+    w.ChooseType(true, false);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kDataPage);
+    HWND page = w.Control(gui::kDataPage);
+    ASSERT_TRUE(WaitUntil([&] { return w.NextEnabled(); }, 30000));
+    HWND documentCheck = ::GetDlgItem(page, kDocumentCheck);
+    gui::Click(documentCheck);
+    ASSERT_EQ(::SendMessageW(documentCheck, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ASSERT_TRUE(WaitUntil([&] { return w.NextEnabled(); }, 20000));
+    const std::wstring filesWithout = gui::Text(::GetDlgItem(page, kFileCount));
+
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kWaitPage);
+    w.Back();
+    ASSERT_EQ(w.Page(), gui::kDataPage);
+    ASSERT_TRUE(WaitUntil([&] { return w.NextEnabled(); }, 30000)) << "the page counts again";
+    EXPECT_EQ(::SendMessageW(documentCheck, BM_GETCHECK, 0, 0), BST_CHECKED) << "every category is selected again";
+    EXPECT_NE(gui::Text(::GetDlgItem(page, kFileCount)), filesWithout) << "and counted again";
+    gui::Click(::GetDlgItem(page, kAdvanced));
+    RemoteTree tree(::GetDlgItem(page, kTree));
+    ASSERT_TRUE(tree.ok());
+    HTREEITEM drive = tree.Drive(L'C');
+    ASSERT_TRUE(drive);
+    EXPECT_EQ(tree.State(drive), 5) << "the rebuilt tree shows the categories again";
+    EXPECT_FALSE(tree.Sibling(drive) && tree.Text(tree.Sibling(drive)) == tree.Text(drive)) << "no drive twice";
+}

@@ -78,7 +78,7 @@ void MakeFile(const std::wstring& path, size_t bytes) {
 
 // Removes a folder with everything in it, at any depth (the shell's delete stops at the
 // classic path limit).
-void RemoveTree(const std::wstring& folder) {
+bool RemoveTree(const std::wstring& folder) {
     WIN32_FIND_DATAW data;
     HANDLE h = ::FindFirstFileW(LongPathForm(folder + L"\\*").c_str(), &data);
     if (h != INVALID_HANDLE_VALUE) {
@@ -95,7 +95,7 @@ void RemoveTree(const std::wstring& folder) {
         } while (::FindNextFileW(h, &data));
         ::FindClose(h);
     }
-    ::RemoveDirectoryW(LongPathForm(folder).c_str());
+    return ::RemoveDirectoryW(LongPathForm(folder).c_str()) != 0;
 }
 
 std::wstring DriveOf(const std::wstring& path) { return path.substr(0, 3); }
@@ -203,6 +203,16 @@ TEST(SelectionCount, OddNamesDeepPathsAndLoopsEndTheCount) {
         EXPECT_EQ(tally.bytes, 21);
         EXPECT_EQ(tally.folders, 14);
     }
+    // A folder that goes away while the walk runs adds nothing and ends nothing.
+    ::CreateDirectoryW((dir / L"gone").c_str(), nullptr);
+    MakeFile(dir / L"gone\\g.txt", 5);
+    bool removed = false;
+    FolderTally partial = WalkFolder(dir.path(), nullptr, [&](const FolderTally&) {
+        if (!removed) removed = RemoveTree(dir / L"gone");
+    });
+    EXPECT_TRUE(removed);
+    EXPECT_GE(partial.folders, 15);
+    EXPECT_EQ(partial.bytes, tally.bytes) << "the folder was gone before it was listed";
     // The same through a count, and one deep file picked by itself.
     CSelectionCount count;
     count.drives = {Drive(DriveOf(dir.path()))};
