@@ -184,12 +184,15 @@ void CSelectData::EnumerateAccounts() {
         button.imageState = CYBitmapBtn::kNormal;
         button.ShowWindow(SW_SHOW);
     }
+    bool currentUserShown = false;
     for (size_t i = 0; i < accounts.size() && i < m_accountButtons.size(); ++i) {
         if (::lstrcmpiW(accounts[i].name.c_str(), profileName.c_str()) == 0) {
             OnAccountButton(static_cast<int>(i));
+            currentUserShown = true;
             break;
         }
     }
+    if (!currentUserShown && !advancedMode) ShowCategoryControls(false);
     if (HWND tree = GetDlgItem(kTreeId)) {
         ::MoveWindow(tree, 444, 185, 326, 206, FALSE);
         if (!advancedMode) ::ShowWindow(tree, SW_HIDE);
@@ -379,9 +382,15 @@ int CSelectData::PreparePage() {
             SetText(kFirstCategoryLabel + position - 1, LangText(L"SELECTDATA", CategoryKey(category)) + L"\n" +
                                                             FormatSize(0), m_fontText);
     }
+    // The categories are those of the account on show; with none on show (the current user
+    // is not among the accounts) they wait for an account button.
+    bool accountShown = false;
     for (size_t i = 0; i < accounts.size(); ++i)
-        if (accounts[i].shown) ShowAccountCategories(static_cast<int>(i));
-    ShowCategoryControls(!advancedMode);
+        if (accounts[i].shown) {
+            ShowAccountCategories(static_cast<int>(i));
+            accountShown = true;
+        }
+    ShowCategoryControls(!advancedMode && accountShown);
     ::EnableWindow(GetDlgItem(kSystemCheck), FALSE);
 
     SetText(kFolderCount, CounterText(folderCount.load()), m_fontText);
