@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
 pc=unit
-"$REPO/scripts/build" >/dev/null
+"$REPO/scripts/build" >/dev/null; sleep 3
 [ -d "$(prefix_dir "$pc")" ] || "$REPO/scripts/setup"
 
 tree="$(prefix_dir "$pc")/drive_c/bench-counting"
@@ -24,6 +24,10 @@ open(os.path.join(root, ".complete"), "w").close()
 PY
 fi
 exe="$(run_build_dir)/tests/bench/counting_bench.exe"
+# A first run starts the simulated PC (its server and services) and fills the caches; the
+# measured run follows while the PC is up, as the wizard's count would find it.
+TESSARO_PC=$pc "$REPO/scripts/wine-run" "$exe" 'C:\bench-counting' 1 >/dev/null 2>&1 || true
+sleep 2
 ours_line=$(TESSARO_PC=$pc "$REPO/scripts/wine-run" "$exe" 'C:\bench-counting' 5 2>/dev/null | tr -d '\r' | grep '^files ')
 ours_files=$(awk '{print $2}' <<<"$ours_line")
 ours_seconds=$(awk '{print $6}' <<<"$ours_line")
