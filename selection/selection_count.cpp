@@ -1,5 +1,10 @@
 #include "selection/selection_count.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace {
 
 bool IsDotEntry(const wchar_t* name) {
@@ -36,46 +41,129 @@ std::wstring LongPathForm(const std::wstring& path) {
     return L"\\\\?\\" + path;
 }
 
+namespace {
+
+// Lists one folder: its files are tallied, its subfolders (other than name surrogates) are
+// collected. false when stop asked to end the walk.
+bool ListOneFolder(const std::wstring& current, const std::atomic<int>* stop, FolderTally& here,
+                   std::vector<std::wstring>& subfolders) {
+    WIN32_FIND_DATAW data;
+    HANDLE h = OpenListing(current, data);
+    if (h == INVALID_HANDLE_VALUE) return true;
+    bool go = true;
+    do {
+        if (!IsDotEntry(data.cFileName)) {
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                ++here.folders;
+                if (!IsNameSurrogate(data)) {
+                    std::wstring sub = current;
+                    if (!sub.empty() && sub.back() != L'\\') sub += L'\\';
+                    subfolders.push_back(sub + data.cFileName);
+                }
+            } else {
+                ++here.files;
+                here.bytes +=
+                    static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+            }
+        }
+        if (stop && stop->load(std::memory_order_relaxed) == kCountStopping) {
+            go = false;
+            break;
+        }
+    } while (::FindNextFileW(h, &data));
+    ::FindClose(h);
+    return go;
+}
+
+// One walk: the folders still to list, shared by its threads, and what they met.
+class Walk {
+public:
+    Walk(const std::wstring& folder, const std::atomic<int>* stop,
+         const std::function<void(const FolderTally&)>& onFolderDone)
+        : m_pending{folder}, m_stop(stop), m_onFolderDone(onFolderDone) {}
+
+    // Lists the next folder; false when none is left (or the walk is stopped).
+    bool ListNext() {
+        std::wstring current;
+        if (!Take(current)) return false;
+        FolderTally here;
+        std::vector<std::wstring> found;
+        const bool go = ListOneFolder(current, m_stop, here, found);
+        Done(here, found, go);
+        return true;
+    }
+    // Lists folders until none is left.
+    void Work() {
+        while (ListNext()) {
+        }
+    }
+    size_t Pending() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_pending.size();
+    }
+    FolderTally Total() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_total;
+    }
+
+private:
+    bool Take(std::wstring& folder) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_ready.wait(lock, [this] { return !m_pending.empty() || m_listing == 0 || m_stopped; });
+        if (m_stopped || m_pending.empty()) return false;
+        folder = std::move(m_pending.back());
+        m_pending.pop_back();
+        ++m_listing;
+        return true;
+    }
+    void Done(const FolderTally& here, std::vector<std::wstring>& found, bool go) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        --m_listing;
+        if (!go) m_stopped = true;
+        for (std::wstring& f : found) m_pending.push_back(std::move(f));
+        m_total.folders += here.folders;
+        m_total.files += here.files;
+        m_total.bytes += here.bytes;
+        // Under the lock: the callback sees one folder at a time.
+        if (m_onFolderDone && (here.folders || here.files)) m_onFolderDone(here);
+        m_ready.notify_all();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_ready;
+    std::vector<std::wstring> m_pending;
+    int m_listing = 0;
+    bool m_stopped = false;
+    FolderTally m_total;
+    const std::atomic<int>* m_stop;
+    const std::function<void(const FolderTally&)>& m_onFolderDone;
+};
+
+// Listings of several folders at once finish sooner than one after the other (the file
+// system and the processor cores overlap their waits): one helper per further core, at most 3.
+int WalkHelpers() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 1 ? 0 : static_cast<int>(cores - 1 > 3 ? 3 : cores - 1);
+}
+
+}  // namespace
+
 FolderTally WalkFolder(const std::wstring& folder, const std::atomic<int>* stop,
                        const std::function<void(const FolderTally&)>& onFolderDone) {
-    FolderTally total;
-    std::vector<std::wstring> pending{folder};
-    bool stopped = false;
-    while (!pending.empty() && !stopped) {
-        std::wstring current = std::move(pending.back());
-        pending.pop_back();
-        FolderTally here;
-        WIN32_FIND_DATAW data;
-        HANDLE h = OpenListing(current, data);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                if (!IsDotEntry(data.cFileName)) {
-                    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                        ++here.folders;
-                        if (!IsNameSurrogate(data)) {
-                            std::wstring sub = current;
-                            if (!sub.empty() && sub.back() != L'\\') sub += L'\\';
-                            pending.push_back(sub + data.cFileName);
-                        }
-                    } else {
-                        ++here.files;
-                        here.bytes += static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
-                                                           data.nFileSizeLow);
-                    }
-                }
-                if (stop && stop->load(std::memory_order_relaxed) == kCountStopping) {
-                    stopped = true;
-                    break;
-                }
-            } while (::FindNextFileW(h, &data));
-            ::FindClose(h);
+    Walk walk(folder, stop, onFolderDone);
+    // The first listing shows whether helpers are worth starting.
+    walk.ListNext();
+    std::vector<std::thread> helpers;
+    if (walk.Pending() > 1) {
+        try {
+            for (int i = 0; i < WalkHelpers(); ++i) helpers.emplace_back([&walk] { walk.Work(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: this one lists everything.
         }
-        total.folders += here.folders;
-        total.files += here.files;
-        total.bytes += here.bytes;
-        if (onFolderDone && (here.folders || here.files)) onFolderDone(here);
     }
-    return total;
+    walk.Work();
+    for (std::thread& helper : helpers) helper.join();
+    return walk.Total();
 }
 
 int64_t CSelectionCount::Allowance() const {

@@ -27,11 +27,13 @@ struct FolderTally {
     int64_t bytes = 0;
 };
 
-// Walks everything below folder (subfolders without recursion on the stack, so any depth is
-// safe). Folders that cannot be listed add nothing; folders that are reparse points
-// (junctions, mounted folders) are counted but not entered, so a junction that points back
-// up cannot loop. When stop is given and reads kCountStopping after an entry, the walk ends
-// there. onEntry, when given, is called after each entry with the running tally.
+// Walks everything below folder (a queue of folders, no recursion on the stack, so any depth
+// is safe; helper threads list folders alongside once there is more than one to list).
+// Folders that cannot be listed add nothing; folders that only name another place
+// (junctions, mounted folders, links) are counted but not entered, so a junction that
+// points back up cannot loop. When stop is given and reads kCountStopping after an entry,
+// the walk ends there. onFolderDone, when given, gets what each listed folder held, one
+// folder at a time.
 FolderTally WalkFolder(const std::wstring& folder, const std::atomic<int>* stop = nullptr,
                        const std::function<void(const FolderTally&)>& onEntry = nullptr);
 // A path the file functions accept at any length ("\\?\" form beyond the classic limit).
