@@ -173,9 +173,9 @@ HWND WaitWindowWithControl(DWORD pid, int controlId, DWORD ms) {
 void Settle(DWORD ms) { ::Sleep(ms); }
 
 namespace {
-// Moves the mouse onto the middle of the control, then presses and releases the left button
+// Moves the mouse onto a point of the screen, then presses and releases the left button
 // `clicks` times in one go (two make a double click).
-void ClickTimesAt(int x, int y, int clicks) {
+void ClickTimesAt(int x, int y, int clicks, bool settle) {
     int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
     // Two separate presses on one spot within the double-click time would make a double
     // click of them: a single click waits until that time has passed.
@@ -198,19 +198,24 @@ void ClickTimesAt(int x, int y, int clicks) {
     ::SendInput(static_cast<UINT>(in.size() - 1), &in[1], sizeof(INPUT));
     lastClick = ::GetTickCount();
     lastSpot = {x, y};
-    Settle();
+    if (settle) Settle();
 }
 
 void ClickTimes(HWND control, int clicks) {
     RECT rc;
     ::GetWindowRect(control, &rc);
-    HWND top = ::GetAncestor(control, GA_ROOT);
-    ::SetForegroundWindow(top);
-    ClickTimesAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, clicks);
+    ::SetForegroundWindow(::GetAncestor(control, GA_ROOT));
+    ClickTimesAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, clicks, true);
 }
 }  // namespace
 
-void ClickAt(int x, int y) { ClickTimesAt(x, y, 1); }
+void ClickAt(int x, int y) { ClickTimesAt(x, y, 1, true); }
+void ClickAt(HWND control, int clientX, int clientY, bool settle) {
+    POINT pt{clientX, clientY};
+    ::ClientToScreen(control, &pt);
+    ::SetForegroundWindow(::GetAncestor(control, GA_ROOT));
+    ClickTimesAt(pt.x, pt.y, 1, settle);
+}
 void Click(HWND control) { ClickTimes(control, 1); }
 void DoubleClick(HWND control) { ClickTimes(control, 2); }
 

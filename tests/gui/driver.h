@@ -55,6 +55,8 @@ void Click(HWND control);
 void DoubleClick(HWND control);
 // Left click at a point of the screen with real mouse input.
 void ClickAt(int x, int y);
+// Left click at a point of the control's client area; settle: wait for the program to handle it.
+void ClickAt(HWND control, int clientX, int clientY, bool settle = true);
 // Presses and releases one key in the foreground window.
 void PressKey(WORD vk);
 // Lets the program handle what the input caused.

@@ -49,8 +49,8 @@ TEST(Flow, SendingOverTheNetwork) {
     w.Next();
     ASSERT_EQ(w.Page(), gui::kDataPage);
     EXPECT_TRUE(w.BackVisible());
-    EXPECT_FALSE(w.NextEnabled()) << "the data page enables Next once it has counted";
-    w.Post(WM_ENABLEBUTTONS, 1, 1);
+    // The data page enables Next once its count has ended.
+    for (int i = 0; i < 300 && !w.NextEnabled(); ++i) gui::Settle(100);
     EXPECT_TRUE(w.NextEnabled());
     ExpectKeysKeepPage(w);
 
