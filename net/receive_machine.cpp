@@ -54,6 +54,19 @@ void CReceiveMachine::Feed(const uint8_t* data, int n) {
     }
 }
 
+void CReceiveMachine::Reset(int archCode) {
+    ConnectionClosed();
+    m_archCode = archCode;
+    m_state = 1;
+    m_collector.Reset();
+    m_block = CmdBlock();
+    m_received = 0;
+    m_resumeOffset = 0;
+    m_checkValue = 0;
+    m_heldCount = 0;
+    m_pieces = 0;
+}
+
 void CReceiveMachine::ConnectionClosed() {
     if (m_fileOk) m_sink.CloseFile();
     m_fileOk = false;

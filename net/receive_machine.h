@@ -47,6 +47,9 @@ public:
     // archCode 7 keeps the rules file in x86\, anything else in x64\.
     CReceiveMachine(ReceiveSink& sink, int archCode) : m_sink(sink), m_archCode(archCode) {}
 
+    // Starts over for a new connection (a file still open is closed).
+    void Reset(int archCode);
+
     // How many bytes the next read should ask for: the rest of a block, or up to one piece
     // (40960 bytes) of the file, never beyond the file's end.
     int WantBytes() const;
