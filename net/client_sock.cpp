@@ -7,8 +7,8 @@
 #include "services/services.h"
 
 namespace {
-// Pieces read in one notification at most, so the window stays responsive during a transfer.
-constexpr int kReadsPerNotice = 16;
+// The longest one notification keeps reading, so the window stays responsive during a transfer.
+constexpr DWORD kReadSliceMs = 50;
 }  // namespace
 
 CFileClientSock::CFileClientSock() = default;
@@ -19,10 +19,13 @@ void CFileClientSock::ResetStream() { m_machine.Reset(archCode); }
 
 void CFileClientSock::OnReceive(int /*error*/) {
     AsyncSelect(0);
-    for (int round = 0; round < kReadsPerNotice && m_socket != INVALID_SOCKET; ++round) {
+    // Reads what is there, but gives the window back after a while so it stays responsive.
+    const DWORD start = ::GetTickCount();
+    while (m_socket != INVALID_SOCKET) {
         int got = Receive(m_buffer, m_machine.WantBytes());
         if (got > 0) {
             m_machine.Feed(m_buffer, got);
+            if (::GetTickCount() - start >= kReadSliceMs) break;
             continue;
         }
         if (got == SOCKET_ERROR && GetLastError() != WSAEWOULDBLOCK && m_owner)

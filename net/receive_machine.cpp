@@ -115,7 +115,8 @@ void CReceiveMachine::StartFile(const std::wstring& relativePath, bool nameFromB
         m_fileOk = false;
         Fail(0);
     } else {
-        m_fileOk = FileCreate(relativePath);
+        // A name from a block is written under the protocol's own spelling of it.
+        m_fileOk = FileCreate(nameFromBlock ? std::wstring(expectedName) : relativePath);
     }
     if (m_fileOk && m_block.command == kCopy) PrepareResumeCheck();
     m_state = 2;

@@ -24,6 +24,7 @@ net_make_pc() {
     mkdir -p "$dir/drive_c/tessaro"
     cp -a "$TREE/dist/." "$dir/drive_c/tessaro/"
     cp "$TREE/tests/e2e/session_host.exe" "$dir/drive_c/tessaro/"
+    [ ! -f "$TREE/tests/bench/stream_pair.exe" ] || cp "$TREE/tests/bench/stream_pair.exe" "$dir/drive_c/tessaro/"
 }
 
 net_pcs_up() {
@@ -66,8 +67,8 @@ start_sender() {  # log file; waits until the sending PC listens
     return 1
 }
 
-start_receiver() {  # log file, answer to the RESUME question (yes / no)
-    with_pc "$NET_RECV" "$WINE" 'C:\tessaro\session_host.exe' receive "$NET_SEND_ADDR" "$2" >"$1" 2>/dev/null &
+start_receiver() {  # log file, answer to the RESUME question (yes / no), [quick]
+    with_pc "$NET_RECV" "$WINE" 'C:\tessaro\session_host.exe' receive "$NET_SEND_ADDR" "$2" ${3:-} >"$1" 2>/dev/null &
     RECV_PID=$!
 }
 

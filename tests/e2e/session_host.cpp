@@ -3,12 +3,15 @@
 // controller's page commands and prints every step on stdout.
 //
 //   session_host send FOLDER             capture FOLDER (rules written here) and serve it
-//   session_host receive ADDRESS [yes|no]  connect, answer the RESUME question with yes or no
+//   session_host receive ADDRESS [yes|no] [quick]  connect, answer the RESUME question with yes
+//                                         or no; quick: no store fingerprint (benchmark)
 //
-// Lines printed: "STEP n", "PAGE n", "END reason sub", "STORE size hash" (the store when it
-// has arrived on the receiving PC, or when it went out from the sending PC).
+// Lines printed: "STEP n result t=ms", "PAGE n", "END reason sub", "STORE size hash" (the store
+// when it has arrived on the receiving PC, or when it went out from the sending PC), "PEAK bytes"
+// (the peak working set at that moment).
 #include <winsock2.h>
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <string>
@@ -49,6 +52,25 @@ std::wstring StoreFingerprint() {
     return text;
 }
 
+// Milliseconds since the host started.
+long long Millis() {
+    static LARGE_INTEGER frequency{}, start{};
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    if (!frequency.QuadPart) {
+        ::QueryPerformanceFrequency(&frequency);
+        start = now;
+    }
+    return (now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart;
+}
+
+std::wstring PeakWorkingSet() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
+    return L"PEAK " + std::to_wstring(counters.PeakWorkingSetSize);
+}
+
 SystemInfo DetectThisPc() {
     SystemInfo info;
     DetectOsVersion(info);
@@ -68,6 +90,7 @@ SystemInfo DetectThisPc() {
 class CHostWindow : public fw::CWnd {
 public:
     bool sending = false;
+    bool quick = false;  // no fingerprint of the store (benchmark)
     CServerControl server;
     CClientControl client;
     int exitCode = 1;
@@ -76,8 +99,11 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
         switch (msg) {
         case WM_PROGRESSSTEP:
-            Say(L"STEP " + std::to_wstring(wp) + L" " + std::to_wstring(lp));
-            if (wp == kStepLoad) Say(StoreFingerprint());  // the whole store is in (or went out)
+            Say(L"STEP " + std::to_wstring(wp) + L" " + std::to_wstring(lp) + L" t=" + std::to_wstring(Millis()));
+            if (wp == kStepLoad) {  // the whole store is in (or went out)
+                Say(PeakWorkingSet());
+                if (!quick) Say(StoreFingerprint());
+            }
             // The rules file has arrived: the user confirms the account mapping.
             if (!sending && wp == kStepAccount) PostMessage(WM_CHANGEPAGE, kCmdSendMapping, 1);
             return 0;
@@ -127,6 +153,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (!fw::SocketsStartup()) return 3;
     std::wstring mode = argv[1];
+    Millis();
     SystemInfo info = DetectThisPc();
     ::SetCurrentDirectoryW(GetAppDir().c_str());
 
@@ -151,6 +178,7 @@ int wmain(int argc, wchar_t** argv) {
         host.client.Create(host.m_hWnd);
         host.client.systemInfo = info;
         bool yes = argc > 3 && std::wstring(argv[3]) == L"yes";
+        host.quick = argc > 4 && std::wstring(argv[4]) == L"quick";
         host.client.askResume = [yes] {
             Say(L"RESUME?");
             return yes ? 6 : 7;

@@ -81,6 +81,14 @@ TEST(NetReceiveMachine, ReceivesEachFileWhereItBelongs) {
     const uint8_t three[] = {1, 2, 3};
     m32.Feed(three, 3);
     EXPECT_EQ(sink32.files.count(L"x86\\MigCustom.xml"), 1u);
+
+    // A name in another letter case is the same file, written under the protocol's spelling
+    // (found by the fuzzer: the block's spelling was used as the path).
+    Reader lower;
+    lower.Block(kCheck, L"pcinfo.TXT", 3, 0);
+    lower.Stream({7, 8, 9});
+    EXPECT_EQ(lower.sink.opened, std::vector<std::wstring>{L"PCInfo.txt"});
+    EXPECT_EQ(lower.sink.dispatched.size(), 1u);
 }
 
 TEST(NetReceiveMachine, ResumedStoreIsCheckedOnItsFirstHundredBytes) {
