@@ -165,12 +165,16 @@ void CServerControl::OnSocketClosed(CFileServerSock* socket) {
 }
 
 void CServerControl::RemoveServerSock(CFileServerSock* socket) {
-    connected = 0;
+    // Only the session's own socket ends the session: a newcomer turned away leaves it be.
+    if (!socket || socket == m_session) connected = 0;
     WriteLog(L"server: RemoveServerSock");
     if (!socket) return;
     socket->removed = true;
     if (socket->m_socket != INVALID_SOCKET) {
-        ::WSAAsyncSelect(socket->m_socket, nullptr, 0, 0);
+        socket->AsyncSelect(0);
+        // A transmission still under way on this socket is called off, so its thread ends.
+        if (m_sendThread && socket->m_socket == m_sendSocket)
+            ::CancelIoEx(reinterpret_cast<HANDLE>(socket->m_socket), nullptr);
         ::shutdown(socket->m_socket, SD_SEND);
         u_long pending = 0;
         char drain[4096];

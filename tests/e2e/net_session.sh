@@ -3,12 +3,16 @@
 #   1. a fresh capture of more than 200 MB goes across and is applied byte for byte;
 #   2. the connection is cut at about half of the store; the receiving PC starts again,
 #      resumes 1024 bytes before the end of what it holds and ends with the same store;
-#   3. the same with a corrupted local store: the check ends the run with 226, nothing applied.
-# Arguments: the build tree (default build/), then the parts to run (default "session fault").
+#   3. the same with a corrupted local store: the check ends the run with 226, nothing applied;
+#   4. misbehaving peers on either side (probes, garbage, a second connection, bad names and
+#      sizes, connections cut mid-block and mid-file) end the session as they should, write
+#      nothing outside the program folder, and never disturb a running session.
+# Arguments: the build tree (default build/), then the parts to run (default "session fault bad").
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
 TREE=${1:-$BUILD}
-PARTS=${2:-session fault}
+PARTS=${2:-session fault bad}
+PEER="$(cd "$(dirname "$0")" && pwd)/net_peer.py"
 source "$(dirname "$0")/net_pcs.sh"
 
 DATA_MB=${DATA_MB:-210}
@@ -107,5 +111,48 @@ if [[ " $PARTS " == *" fault "* ]]; then
     [ ! -e "$RECV_DIR/$DATA" ] || fail "something was applied"
     [ ! -e "$RECV_DIR/tessaro/progress_load.txt" ] || fail "the apply was started"
     echo "corrupted: ok"
+fi
+if [[ " $PARTS " == *" bad "* ]]; then
+    [ -e "$SEND_DIR/tessaro/USMT/USMT.MIG" ] || fail "no store on the sending PC (run the session part first)"
+    ip netns exec "tessaro-$NET_SEND" tc qdisc del dev "$NET_SEND_IF" root 2>/dev/null
+    peer() { ip netns exec "tessaro-$NET_RECV" python3 "$PEER" "$@" | sed 's/^/  /'; return "${PIPESTATUS[0]}"; }
+    waits() { grep -ac '^WAITING' "$1" 2>/dev/null; }
+    wait_waits() {  # log, count
+        for _ in $(seq 100); do [ "$(waits "$1")" -ge "$2" ] && return 0; sleep 0.1; done
+        return 1
+    }
+    echo "== misbehaving receiving peers against a sending PC"
+    clean_receiver
+    start_sender "$WORK/send4.log" || fail "sending PC did not listen"
+    peer probe "$NET_SEND_ADDR" || fail "probe"
+    wait_waits "$WORK/send4.log" 1 || fail "a probe did not send the sending PC back to waiting"
+    peer garbage "$NET_SEND_ADDR" || fail "garbage peer"
+    wait_waits "$WORK/send4.log" 2 || fail "the sending PC did not wait again after garbage"
+    peer second "$NET_SEND_ADDR" || fail "a second connection disturbed the session"
+    wait_waits "$WORK/send4.log" 3 || fail "the sending PC did not wait again after the session closed"
+    run_receiver "$WORK/recv4.log" 600 no
+    wait_sender 120
+    grep -aq '^END 225' "$WORK/recv4.log" || fail "a real receiving PC could not finish after the bad peers"
+    [ "$(store_line "$WORK/recv4.log")" = "$(store_line "$WORK/send4.log")" ] || fail "store differs after the bad peers"
+    echo "bad receiving peers: ok"
+
+    echo "== misbehaving sending peers against a receiving PC"
+    for case in "folder-name:END 0 12" "size-zero:END 0 12" "param-above-size:END 226 12" \
+                "mid-file:END 221 12" "mid-block:END 221 12"; do
+        scenario=${case%%:*}
+        expect=${case#*:}
+        clean_receiver
+        ip netns exec "tessaro-$NET_SEND" python3 "$PEER" serve "$scenario" >"$WORK/peer-$scenario.log" 2>&1 &
+        peer_pid=$!
+        for _ in $(seq 100); do grep -aq LISTENING "$WORK/peer-$scenario.log" && break; sleep 0.1; done
+        run_receiver "$WORK/recv-$scenario.log" 60 no
+        wait "$peer_pid"
+        peer_rc=$?
+        tr -d '\r' <"$WORK/recv-$scenario.log" | grep -a '^END' | sed "s/^/  $scenario: /"
+        grep -aq "^$expect" "$WORK/recv-$scenario.log" || fail "$scenario: expected $expect"
+        [ "$peer_rc" = 0 ] || { cat "$WORK/peer-$scenario.log"; fail "$scenario: peer check"; }
+        [ ! -e "$RECV_DIR/x.txt" ] && [ ! -e "$RECV_DIR/tessaro/x.txt" ] || fail "$scenario: a file was written from a bad name"
+    done
+    echo "bad sending peers: ok"
 fi
 echo "PASS"
