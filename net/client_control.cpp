@@ -103,12 +103,13 @@ void CClientControl::Finalize() {
     WriteLog(L"Finalize");
     if (m_socket.m_socket != INVALID_SOCKET) {
         m_socket.AsyncSelect(0);
-        ::shutdown(m_socket.m_socket, SD_SEND);
-        u_long pending = 0;
-        char drain[4096];
-        while (::ioctlsocket(m_socket.m_socket, FIONREAD, &pending) == 0 && pending > 0)
-            if (::recv(m_socket.m_socket, drain, sizeof(drain), 0) <= 0) break;
-        if (m_sendThread) fw::WaitThreadExit(m_sendThread);  // it may still use the handle
+        if (m_sendThread) {  // it may still use the handle: call its transmission off
+            ::InterlockedExchange(&m_sendCancel, 1);
+            ::CancelIoEx(reinterpret_cast<HANDLE>(m_socket.m_socket), nullptr);
+        }
+        ShutdownAndDrain(m_socket.m_socket);
+        EndWorker(m_sendThread);
+        ::InterlockedExchange(&g_sendBusy, 0);
         m_socket.Close();
     }
     m_socket.ResetStream();
@@ -209,11 +210,7 @@ void CClientControl::ExecuteSystemLoad() {
 }
 
 void CClientControl::OnLoadDone() {
-    if (m_loadThread) {
-        fw::WaitThreadExit(m_loadThread);
-        ::CloseHandle(m_loadThread);
-        m_loadThread = nullptr;
-    }
+    EndWorker(m_loadThread);
     ::InterlockedExchange(&g_loadRunning, 0);
     KillTimer(kTimerSend);
     KillTimer(kTimerLoad);
@@ -225,11 +222,7 @@ void CClientControl::OnLoadDone() {
 }
 
 void CClientControl::OnSendDone() {
-    if (m_sendThread) {
-        fw::WaitThreadExit(m_sendThread);
-        ::CloseHandle(m_sendThread);
-        m_sendThread = nullptr;
-    }
+    EndWorker(m_sendThread);
     ::InterlockedExchange(&g_sendBusy, 0);
 }
 
@@ -245,11 +238,13 @@ void CClientControl::OnTimer(UINT_PTR id) {
             int64_t param = m_currentParam;
             SOCKET socket = m_socket.m_socket;
             HWND self = m_hWnd;
+            volatile LONG* cancel = &m_sendCancel;
+            ::InterlockedExchange(cancel, 0);
             ::InterlockedExchange(&g_sendBusy, 1);
-            m_sendThread = fw::StartThread([command, param, socket, self]() -> DWORD {
+            m_sendThread = fw::StartThread([command, param, socket, self, cancel]() -> DWORD {
                 CTransmitter transmitter;
                 auto block = FormatCmdBlock(command, kNoFileName, 0, param);
-                if (int error = transmitter.Send(socket, nullptr, 0, 0, block.data(), kBlockBytes))
+                if (int error = transmitter.Send(socket, nullptr, 0, 0, block.data(), kBlockBytes, cancel))
                     WriteLog(L"TransmitFile1 Error: " + std::to_wstring(error));
                 WriteLog(L"ClientControl Send CMD: " + CmdBlockText(command, kNoFileName, 0, param));
                 ::PostMessageW(self, WM_SENDDONE, 0, 0);

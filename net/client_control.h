@@ -68,4 +68,5 @@ private:
     std::unique_ptr<CMessageDlg> m_waitDialog;
     HANDLE m_sendThread = nullptr;
     HANDLE m_loadThread = nullptr;
+    volatile LONG m_sendCancel = 0;  // set when the send thread's connection is being closed
 };

@@ -19,20 +19,33 @@ void CFileClientSock::ResetStream() { m_machine.Reset(archCode); }
 
 void CFileClientSock::OnReceive(int /*error*/) {
     AsyncSelect(0);
-    // Reads what is there, but gives the window back after a while so it stays responsive.
+    // Reads what is there, and while a file is coming waits briefly for more, so a transfer
+    // does not go back through the message loop for every piece; after a time slice the window
+    // gets its turn again.
     const DWORD start = ::GetTickCount();
     while (m_socket != INVALID_SOCKET) {
+        const DWORD used = ::GetTickCount() - start;
+        if (used >= kReadSliceMs) break;
         int got = Receive(m_buffer, m_machine.WantBytes());
         if (got > 0) {
             m_machine.Feed(m_buffer, got);
-            if (::GetTickCount() - start >= kReadSliceMs) break;
             continue;
         }
-        if (got == SOCKET_ERROR && GetLastError() != WSAEWOULDBLOCK && m_owner)
+        const int error = got == SOCKET_ERROR ? GetLastError() : 0;
+        if (error == WSAEWOULDBLOCK && m_machine.State() == 2 && WaitReadable(kReadSliceMs - used)) continue;
+        if (got == SOCKET_ERROR && error != WSAEWOULDBLOCK && m_owner)
             ::PostMessageW(m_owner->GetParent(), WM_ENDMIGRATION, kEndConnectionLost, 0);
         break;
     }
     if (m_socket != INVALID_SOCKET) AsyncSelect(kSessionEvents);
+}
+
+bool CFileClientSock::WaitReadable(DWORD ms) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(m_socket, &readable);
+    timeval timeout{0, static_cast<long>(ms) * 1000};
+    return ::select(0, &readable, nullptr, nullptr, &timeout) == 1;
 }
 
 void CFileClientSock::OnClose(int error) {

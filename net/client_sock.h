@@ -24,6 +24,9 @@ protected:
     void OnConnect(int error) override;
 
 private:
+    // True when the socket has something to read within ms milliseconds.
+    bool WaitReadable(DWORD ms);
+
     // ReceiveSink: files below the program folder, events to the owner.
     bool OpenFile(const std::wstring& relativePath, bool resume) override;
     bool SeekFile(int64_t pos) override;

@@ -45,6 +45,7 @@ struct SendJob {
     HWND progress = nullptr;
     volatile LONG64* bytesSent = nullptr;
     volatile LONG64* fileLength = nullptr;
+    volatile LONG* cancel = nullptr;  // set when the connection is being closed
 };
 
 DWORD RunSendJob(SendJob* job) {
@@ -53,7 +54,7 @@ DWORD RunSendJob(SendJob* job) {
     std::wstring name = job->path.substr(job->path.rfind(L'\\') == std::wstring::npos ? 0 : job->path.rfind(L'\\') + 1);
     if (name == kNoFileName || name == kNewName) {
         auto block = FormatCmdBlock(job->command, name, 0, job->param);
-        if (int error = transmitter.Send(job->socket, nullptr, 0, 0, block.data(), kBlockBytes))
+        if (int error = transmitter.Send(job->socket, nullptr, 0, 0, block.data(), kBlockBytes, job->cancel))
             WriteLog(L"TransmitFile3 Error: " + std::to_wstring(error));
         WriteLog(L"ServerControl Send CMD: " + CmdBlockText(job->command, name, 0, job->param));
         ::PostMessageW(job->owner, WM_SENDDONE, 0, 0);  // so the window closes the thread's handle
@@ -82,13 +83,13 @@ DWORD RunSendJob(SendJob* job) {
         ::PostMessageW(job->owner, kMsgCopyStarted, 0, 0);
     }
     int error = transmitter.Send(job->socket, plan.firstBytes ? file : nullptr, plan.start,
-                                 static_cast<DWORD>(plan.firstBytes), block.data(), kBlockBytes);
+                                 static_cast<DWORD>(plan.firstBytes), block.data(), kBlockBytes, job->cancel);
     if (error) WriteLog(L"TransmitFile1 Error: " + std::to_wstring(error));
     else if (copy) ::InterlockedExchangeAdd64(job->bytesSent, plan.firstBytes);
     WriteLog(L"ServerControl Send CMD: " + CmdBlockText(job->command, name, plan.length, plan.blockParam));
     int64_t pos = plan.start + plan.firstBytes;
     for (int64_t n; (n = NextPiece(plan, pos)) > 0; pos += n) {
-        error = transmitter.Send(job->socket, file, pos, static_cast<DWORD>(n), nullptr, 0);
+        error = transmitter.Send(job->socket, file, pos, static_cast<DWORD>(n), nullptr, 0, job->cancel);
         if (error) {
             WriteLog(L"TransmitFile2 Error: " + std::to_wstring(error));
             break;
@@ -173,13 +174,11 @@ void CServerControl::RemoveServerSock(CFileServerSock* socket) {
     if (socket->m_socket != INVALID_SOCKET) {
         socket->AsyncSelect(0);
         // A transmission still under way on this socket is called off, so its thread ends.
-        if (m_sendThread && socket->m_socket == m_sendSocket)
+        if (m_sendThread && socket->m_socket == m_sendSocket) {
+            ::InterlockedExchange(&m_sendCancel, 1);
             ::CancelIoEx(reinterpret_cast<HANDLE>(socket->m_socket), nullptr);
-        ::shutdown(socket->m_socket, SD_SEND);
-        u_long pending = 0;
-        char drain[4096];
-        while (::ioctlsocket(socket->m_socket, FIONREAD, &pending) == 0 && pending > 0)
-            if (::recv(socket->m_socket, drain, sizeof(drain), 0) <= 0) break;
+        }
+        ShutdownAndDrain(socket->m_socket);
     }
     if (socket == m_session) m_session = nullptr;
     for (auto it = m_sockets.begin(); it != m_sockets.end(); ++it)
@@ -293,11 +292,7 @@ void CServerControl::ExecuteSystemScan() {
 
 void CServerControl::OnCaptureDone() {
     WriteLog(L"Finish thread start");
-    if (m_captureThread) {
-        fw::WaitThreadExit(m_captureThread);
-        ::CloseHandle(m_captureThread);
-        m_captureThread = nullptr;
-    }
+    EndWorker(m_captureThread);
     ::InterlockedExchange(&g_captureRunning, 0);
     KillTimer(kTimerSend);
     m_currentCommand.clear();
@@ -307,11 +302,7 @@ void CServerControl::OnCaptureDone() {
 }
 
 void CServerControl::OnSendDone() {
-    if (m_sendThread) {
-        fw::WaitThreadExit(m_sendThread);
-        ::CloseHandle(m_sendThread);
-        m_sendThread = nullptr;
-    }
+    EndWorker(m_sendThread);
     m_sendSocket = INVALID_SOCKET;
     KillTimer(kTimerTransfer);
     ::InterlockedExchange(&g_sendBusy, 0);
@@ -326,8 +317,9 @@ void CServerControl::OnTimer(UINT_PTR id) {
         } else if (g_captureRunning) {
             // Nothing goes out while the capture runs.
         } else if (m_session && !m_currentCommand.empty()) {
+            ::InterlockedExchange(&m_sendCancel, 0);
             auto* job = new SendJob{m_currentCommand, m_currentPath, m_currentParam, m_session->m_socket, m_hWnd,
-                                    ProgressWindow(), &m_bytesSent, &m_fileLength};
+                                    ProgressWindow(), &m_bytesSent, &m_fileLength, &m_sendCancel};
             ::InterlockedExchange(&g_sendBusy, 1);
             m_sendSocket = job->socket;
             m_sendThread = fw::StartThread([job]() -> DWORD { return RunSendJob(job); });

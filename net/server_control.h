@@ -89,6 +89,7 @@ public:
     // Written by the send thread, read by the transfer clock: accessed atomically.
     volatile LONG64 m_bytesSent = 0;
     volatile LONG64 m_fileLength = 0;
+    volatile LONG m_sendCancel = 0;  // set when the send thread's connection is being closed
 
 private:
     proto::TransferClock m_clock;

@@ -48,6 +48,7 @@ run_ours() {
 
 make_store "$SMALL_MB"
 read -r _ _ small_peak < <(run_ours)
+[ -n "${small_peak:-}" ] || fail "the session did not carry the small store"
 make_store "$STORE_MB"
 size=$(stat -c %s "$SEND_DIR/tessaro/USMT/USMT.MIG")
 
@@ -101,6 +102,7 @@ best() { [ -z "$1" ] || [ "$2" -lt "$1" ] && echo "$2" || echo "$1"; }
 ours_ms="" pair_ms="" linux_ms="" big_peak=0
 for round in $(seq "$ROUNDS"); do
     read -r _ ms peak < <(run_ours)
+    [ -n "${ms:-}" ] && [ -n "${peak:-}" ] || fail "the session did not carry the store"
     ours_ms=$(best "$ours_ms" "$ms")
     [ "$peak" -gt "$big_peak" ] && big_peak=$peak
     pair_ms=$(best "$pair_ms" "$(run_pair)")
