@@ -10,6 +10,7 @@ void CFileListenSock::OnAccept(int /*error*/) {
     auto socket = std::make_unique<CFileServerSock>();
     socket->m_owner = m_owner;
     if (!Accept(*socket)) return;
+    socket->AsyncSelect(kSessionEvents);
     m_accepted = std::move(socket);
     if (m_owner) m_owner->SendMessage(WM_SOCKACCEPT, 0, reinterpret_cast<LPARAM>(this));
     m_accepted.reset();  // not taken: closed

@@ -33,5 +33,7 @@ private:
     proto::BlockCollector m_collector;
 };
 
-// Notifications of a session socket: read, write, connect and close.
-constexpr long kSessionEvents = FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE;  // 0x33
+// Notifications of a session socket: read, connect and close. Nothing here waits for
+// writability (the send threads wait for their own calls), and a write notice after every
+// piece of a transfer would only keep the message queue busy.
+constexpr long kSessionEvents = FD_READ | FD_CONNECT | FD_CLOSE;

@@ -4,12 +4,12 @@
 # them, over the same link, the smallest Win32 pair with the same piece plan (the plan's
 # ceiling here) and a plain Linux TCP copy (the link's ceiling). Also the receiving session's
 # peak working set, with a small and with the big store. The machine is shared, so each
-# contender runs ROUNDS times (default 3), alternating, and its best run counts.
+# contender runs ROUNDS times (default 5), alternating, and its median run counts.
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
 TREE=${1:-$(run_build_dir)}
 STORE_MB=${STORE_MB:-1024}
-ROUNDS=${ROUNDS:-3}
+ROUNDS=${ROUNDS:-5}
 SMALL_MB=${SMALL_MB:-256}
 source "$(dirname "$0")/../e2e/net_pcs.sh"
 fail() { echo "bench stream: FAILED: $*"; exit 1; }
@@ -27,7 +27,11 @@ make_store() {  # megabytes
     head -c $(($1 * 1024 * 1024)) /dev/urandom >"$SEND_DIR/tessaro/USMT/USMT.MIG"
     printf '2026-01-01, 10:00:00, errorCode, 0\r\n' >"$SEND_DIR/tessaro/progress.txt"
 }
-clean_receiver() { rm -rf "$RECV_DIR/tessaro/USMT" "$RECV_DIR/tessaro/pair.bin" "$RECV_DIR/linux.bin"; }
+# Before each run: nothing left of the previous one, and no write-back of it still under way.
+clean_receiver() {
+    rm -rf "$RECV_DIR/tessaro/USMT" "$RECV_DIR/tessaro/pair.bin" "$RECV_DIR/linux.bin"
+    sync
+}
 mbps() { awk -v b="$1" -v ms="$2" 'BEGIN { printf "%.1f", (b / 1048576) / (ms / 1000) }'; }
 step_ms() { grep -a "^STEP $2 " "$1" | sed 's/.*t=//' | tr -d '\r' | head -n 1; }
 
@@ -98,17 +102,20 @@ PY
     echo "$ms"
 }
 
-best() { [ -z "$1" ] || [ "$2" -lt "$1" ] && echo "$2" || echo "$1"; }
-ours_ms="" pair_ms="" linux_ms="" big_peak=0
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ours_runs=() pair_runs=() linux_runs=() big_peak=0
 for round in $(seq "$ROUNDS"); do
     read -r _ ms peak < <(run_ours)
     [ -n "${ms:-}" ] && [ -n "${peak:-}" ] || fail "the session did not carry the store"
-    ours_ms=$(best "$ours_ms" "$ms")
+    ours_runs+=("$ms")
     [ "$peak" -gt "$big_peak" ] && big_peak=$peak
-    pair_ms=$(best "$pair_ms" "$(run_pair)")
-    linux_ms=$(best "$linux_ms" "$(run_linux)")
-    echo "round $round: ours $ms ms, same plan $pair_ms ms (best), link $linux_ms ms (best)" >&2
+    pair_runs+=("$(run_pair)")
+    linux_runs+=("$(run_linux)")
+    echo "round $round: ours ${ours_runs[-1]} ms, same plan ${pair_runs[-1]} ms, link ${linux_runs[-1]} ms" >&2
 done
+ours_ms=$(median "${ours_runs[@]}")
+pair_ms=$(median "${pair_runs[@]}")
+linux_ms=$(median "${linux_runs[@]}")
 clean_receiver
 
 ours=$(mbps "$size" "$ours_ms")

@@ -7,6 +7,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <mswsock.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,10 @@ int Send(const wchar_t* path, int port) {
     }
     ::closesocket(s);
     ::CloseHandle(file);
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
+    std::printf("PEAK %llu\n", static_cast<unsigned long long>(counters.PeakWorkingSetSize));
     return 0;
 }
 
