@@ -1,29 +1,72 @@
 // The receiving PC's controller of a network run: a hidden child window of the wizard that
-// owns the session and reports to the main window and the receiving progress page.
+// connects to the sending PC, answers its blocks, chooses where the store transfer resumes,
+// runs the apply and reports to the main window (its parent) and the receiving progress page.
 #pragma once
+#include <winsock2.h>
+#include <windows.h>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "engine/system_info.h"
+#include "engine/usmt_driver.h"
 #include "framework/wnd.h"
+#include "net/client_sock.h"
 
 class CTessaroDlg;
 class CRunMigrationTarget;
+class CMessageDlg;
 
 class CClientControl : public fw::CWnd {
 public:
     static constexpr UINT kId = 1025;
 
+    CClientControl();
+    ~CClientControl() override;
+
     bool Create(HWND parent);
-    int Initialize(const std::wstring& address, bool showWait) { return 1; }  // TEMPORARY until the session lands
-    // Sends a command of the session to the sending PC.
-    void SendCmdBlock(int command) {}
+    // Connects to the sending PC (dotted address or host name); 0 when the connection is made
+    // or under way, 1 on failure. showWait: a waiting box the user can give up runs meanwhile.
+    int Initialize(const std::wstring& address, bool showWait);
+    // Shuts the connection down and closes it.
+    void Finalize();
+    // Runs a session event (the table of the receiving side); 337 sends the account mapping.
+    void SendCmdBlock(int code, int64_t param = 0);
+    // The connection attempt failed (reported by the socket).
+    void OnConnectFailed(int error);
 
     CTessaroDlg* m_mainDlg = nullptr;
     CRunMigrationTarget* m_progressPage = nullptr;
-    std::wstring elapsedText;   // the run's time, for the end page
-    std::wstring mappingText;   // the account mapping to send
-    bool runFinished = false;   // set when the run has reported its end (command 341)
-    bool transferStarted = false;  // set once the INIT command was processed
+    SystemInfo systemInfo;          // this PC (architecture, compatibility check)
+    std::wstring elapsedText;       // the run's time, for the end page
+    std::wstring mappingText;       // the account mapping arguments for the apply
+    bool runFinished = false;       // set once the apply has ended and "|.FINISH" is scheduled
+    bool transferStarted = false;   // the connected flag: set once "|.CONNECT" was processed
+    // Asks whether to resume a store already here (6 = yes); the RESUME question by default.
+    std::function<int()> askResume;
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    void ScheduleSend(const wchar_t* command, int64_t param);
+    void ChooseOffsetAndCopy(int64_t storeLength);
+    void ExecuteSystemLoad();
+    void OnLoadDone();
+    void OnSendDone();
+    void OnTimer(UINT_PTR id);
+    void OnDisconnected(WPARAM reason, LPARAM subCode);
+    HWND MainWindow() const { return GetParent(); }
+    HWND ProgressWindow() const;
+
+    UsmtDriver m_driver;
+    CFileClientSock m_socket;
+    std::wstring m_currentCommand;
+    int64_t m_currentParam = 0;
+    int64_t m_startTime = 0;
+    std::unique_ptr<CMessageDlg> m_waitDialog;
+    HANDLE m_sendThread = nullptr;
+    HANDLE m_loadThread = nullptr;
+    volatile LONG m_sendCancel = 0;  // set when the send thread's connection is being closed
 };

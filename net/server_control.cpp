@@ -1,17 +1,384 @@
 #include "net/server_control.h"
 
-#include "app/tessaro_dlg.h"
-#include "app/wizard_codes.h"
-#include "net/controller_window.h"
+#include <ctime>
+#include <cwctype>
 
-bool CServerControl::Create(HWND parent) { return CreateHiddenChild(*this, parent, kId); }
+#include "app/tessaro_app.h"
+#include "app/wizard_codes.h"
+#include "engine/app_list.h"
+#include "framework/thread.h"
+#include "net/controller_window.h"
+#include "net/transmit.h"
+#include "run/run_migration_source.h"
+
+using namespace proto;
+
+namespace {
+
+// Process-wide flags of the sending side.
+volatile LONG g_sendBusy = 0;
+volatile LONG g_captureRunning = 0;
+
+constexpr UINT_PTR kTimerSend = 1;
+constexpr UINT_PTR kTimerTransfer = 2;
+constexpr UINT_PTR kTimerScan = 3;
+// Private messages of the controller.
+constexpr UINT kMsgReleaseSockets = WM_APP + 0x21;  // retired sockets may go now
+constexpr UINT kMsgCopyStarted = WM_APP + 0x22;     // the store transfer begins: start the clock
+
+bool IsCopyCommand(const std::wstring& command) {
+    if (command.size() != 6) return false;
+    for (size_t i = 0; i < command.size(); ++i)
+        if (std::towupper(command[i]) != kCopy[i]) return false;
+    return true;
+}
+
+void Debug(const std::wstring& text) { ::OutputDebugStringW(text.c_str()); }
+
+// What a send thread needs; owned and freed by the thread.
+struct SendJob {
+    std::wstring command;
+    std::wstring path;
+    int64_t param = 0;
+    SOCKET socket = INVALID_SOCKET;
+    HWND owner = nullptr;
+    HWND progress = nullptr;
+    volatile LONG64* bytesSent = nullptr;
+    volatile LONG64* fileLength = nullptr;
+    volatile LONG* cancel = nullptr;  // set when the connection is being closed
+};
+
+DWORD RunSendJob(SendJob* job) {
+    ::InterlockedExchange(&g_sendBusy, 1);
+    CTransmitter transmitter;
+    std::wstring name = job->path.substr(job->path.rfind(L'\\') == std::wstring::npos ? 0 : job->path.rfind(L'\\') + 1);
+    if (name == kNoFileName || name == kNewName) {
+        auto block = FormatCmdBlock(job->command, name, 0, job->param);
+        if (int error = transmitter.Send(job->socket, nullptr, 0, 0, block.data(), kBlockBytes, job->cancel))
+            WriteLog(L"TransmitFile3 Error: " + std::to_wstring(error));
+        WriteLog(L"ServerControl Send CMD: " + CmdBlockText(job->command, name, 0, job->param));
+        ::PostMessageW(job->owner, WM_SENDDONE, 0, 0);  // so the window closes the thread's handle
+        delete job;
+        return 0;
+    }
+    HANDLE file = ::CreateFileW(job->path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::wstring text = L"Failed to open file: " + std::to_wstring(::GetLastError());
+        Debug(text);
+        WriteLog(text);
+        ::PostMessageW(job->owner, WM_ENDMIGRATION, kEndSendFailed, 0);
+        ::PostMessageW(job->owner, WM_SENDDONE, 0, 0);
+        delete job;
+        return 0;
+    }
+    LARGE_INTEGER size{};
+    ::GetFileSizeEx(file, &size);
+    const bool copy = IsCopyCommand(job->command);
+    SendPlan plan = MakeSendPlan(copy, size.QuadPart, job->param);
+    auto block = FormatCmdBlock(job->command, name, plan.length, plan.blockParam);
+    if (copy) {
+        ::InterlockedExchange64(job->bytesSent, 0);
+        ::InterlockedExchange64(job->fileLength, plan.length);
+        ::PostMessageW(job->owner, kMsgCopyStarted, 0, 0);
+    }
+    int error = transmitter.Send(job->socket, plan.firstBytes ? file : nullptr, plan.start,
+                                 static_cast<DWORD>(plan.firstBytes), block.data(), kBlockBytes, job->cancel);
+    if (error) WriteLog(L"TransmitFile1 Error: " + std::to_wstring(error));
+    else if (copy) ::InterlockedExchangeAdd64(job->bytesSent, plan.firstBytes);
+    WriteLog(L"ServerControl Send CMD: " + CmdBlockText(job->command, name, plan.length, plan.blockParam));
+    int64_t pos = plan.start + plan.firstBytes;
+    for (int64_t n; (n = NextPiece(plan, pos)) > 0; pos += n) {
+        error = transmitter.Send(job->socket, file, pos, static_cast<DWORD>(n), nullptr, 0, job->cancel);
+        if (error) {
+            WriteLog(L"TransmitFile2 Error: " + std::to_wstring(error));
+            break;
+        }
+        if (copy) ::InterlockedExchangeAdd64(job->bytesSent, n);
+    }
+    ::CloseHandle(file);
+    ::PostMessageW(job->owner, WM_SENDDONE, 0, 0);
+    if (copy && job->progress) ::PostMessageW(job->progress, WM_SHOWPROGRESSFIELDS, 0, 0);
+    delete job;
+    return 0;
+}
+
+}  // namespace
+
+CServerControl::CServerControl() = default;
+CServerControl::~CServerControl() = default;
+
+bool CServerControl::Create(HWND parent) {
+    systemInfo = ThisPcInfo();
+    return CreateHiddenChild(*this, parent, kId);
+}
+
+HWND CServerControl::ProgressWindow() const { return m_progressPage ? m_progressPage->m_hWnd : nullptr; }
+
+int CServerControl::StartListen() {
+    if (connected) return 0;
+    if (m_listen) m_listen->Close();
+    m_listen = std::make_unique<CFileListenSock>();
+    m_listen->m_owner = this;
+    if (!m_listen->Create(kPort)) {
+        WriteLog(L"Server Socket Creation fail Error: " + std::to_wstring(::WSAGetLastError()));
+        m_listen.reset();
+        return 1;
+    }
+    if (!m_listen->Listen(5)) {
+        WriteLog(L"Server Socket Listen fail Error: " + std::to_wstring(::WSAGetLastError()));
+        m_listen.reset();
+        return 1;
+    }
+    return 0;
+}
+
+void CServerControl::OnServerAccept() {
+    Debug(L"OnServerAccept()!");
+    WriteLog(L"ACCEPT command ");
+    if (!m_listen || !m_listen->m_accepted) return;
+    std::unique_ptr<CFileServerSock> socket = std::move(m_listen->m_accepted);
+    if (connected) {
+        // A session is running: the newcomer is not taken, and is closed at once.
+        RemoveServerSock(socket.get());
+        m_retired.push_back(std::move(socket));
+        PostMessage(kMsgReleaseSockets);
+        return;
+    }
+    socket->m_owner = this;
+    m_session = socket.get();
+    m_sockets.push_back(std::move(socket));
+    SendCmdBlock(kSrvAccept, 0);
+    m_startTime = static_cast<int64_t>(std::time(nullptr));
+}
+
+void CServerControl::OnSocketBlock(CFileServerSock* socket, int code) {
+    // Only the session's own connection may drive the session.
+    if (socket != m_session) {
+        WriteLog(L"server: block from a connection that is not the session ignored");
+        return;
+    }
+    SendCmdBlock(code, socket->m_block.param);
+}
+
+void CServerControl::OnSocketClosed(CFileServerSock* socket) {
+    SendMessage(WM_ENDMIGRATION, kEndSocketClosed, reinterpret_cast<LPARAM>(socket));
+}
+
+void CServerControl::RemoveServerSock(CFileServerSock* socket) {
+    // Only the session's own socket ends the session: a newcomer turned away leaves it be.
+    if (!socket || socket == m_session) connected = 0;
+    WriteLog(L"server: RemoveServerSock");
+    if (!socket) return;
+    socket->removed = true;
+    if (socket->m_socket != INVALID_SOCKET) {
+        socket->AsyncSelect(0);
+        // A transmission still under way on this socket is called off, so its thread ends.
+        if (m_sendThread && socket->m_socket == m_sendSocket) {
+            ::InterlockedExchange(&m_sendCancel, 1);
+            ::CancelIoEx(reinterpret_cast<HANDLE>(socket->m_socket), nullptr);
+        }
+        ShutdownAndDrain(socket->m_socket);
+    }
+    if (socket == m_session) m_session = nullptr;
+    for (auto it = m_sockets.begin(); it != m_sockets.end(); ++it)
+        if (it->get() == socket) {
+            m_retired.push_back(std::move(*it));
+            m_sockets.erase(it);
+            break;
+        }
+    // Released after its own notification has returned, and its handle stays taken while a
+    // send thread may still use it.
+    PostMessage(kMsgReleaseSockets);
+}
+
+void CServerControl::ReleaseRetiredSockets() {
+    for (auto it = m_retired.begin(); it != m_retired.end();) {
+        if (m_sendThread && (*it)->m_socket == m_sendSocket) {
+            ++it;
+            continue;
+        }
+        it = m_retired.erase(it);
+    }
+}
+
+void CServerControl::ScheduleSend(const std::wstring& command, const std::wstring& path, int64_t param) {
+    m_currentCommand = command;
+    m_currentPath = path;
+    m_currentParam = param;
+    SetTimer(kTimerSend, 10);
+}
+
+void CServerControl::SendCmdBlock(int code, int64_t param) {
+    m_currentCommand.clear();
+    m_currentPath = kNoFileName;
+    m_currentParam = 0;
+    const std::wstring toolFolder = systemInfo.archCode == kArch32 ? L"x86\\" : L"x64\\";
+    HWND main = MainWindow();
+    switch (code) {
+    case kSrvAccept: ScheduleSend(kConnect, kNoFileName, 0); break;
+    case kSrvInit:
+        ::SendMessageW(main, WM_CHANGEPAGE, kCmdReceiverConnected, 0);
+        ::PostMessageW(ProgressWindow(), WM_SHOWPROGRESSFIELDS, 0, 0);
+        connected = 1;
+        ScheduleSend(kCheck, GetAppPath(kPcInfoName), 0);
+        ::SendMessageW(main, WM_PROGRESSSTEP, kStepInit, static_cast<LPARAM>(param));
+        break;
+    case kSrvCheck:
+        ScheduleSend(kDataInfo, GetAppPath(toolFolder + kRulesName), 0);
+        ::SendMessageW(main, WM_PROGRESSSTEP, kStepAccount, static_cast<LPARAM>(param));
+        break;
+    case kSrvAccount: ::SendMessageW(main, WM_PROGRESSSTEP, kStepAccount, 0); break;
+    case kSrvScan:
+        if (CheckStoreFile() == 0) {
+            SendCmdBlock(kSrvStorePresent, 1000);
+            break;
+        }
+        ::PostMessageW(ProgressWindow(), WM_SHOWPROGRESSFIELDS, 1, 0);
+        SetTimer(kTimerScan, 5000);
+        ::SendMessageW(main, WM_PROGRESSSTEP, kStepScan, 0);
+        ExecuteSystemScan();
+        break;
+    case kSrvCopy:
+        KillTimer(kTimerScan);
+        ::PostMessageW(ProgressWindow(), WM_SHOWPROGRESSFIELDS, 1, 1);
+        ScheduleSend(kCopy, GetAppPath(kStorePath), param);
+        ::SendMessageW(main, WM_PROGRESSSTEP, kStepCopy, 0);
+        break;
+    case kSrvFinish:
+        elapsedText = FormatElapsed(static_cast<int64_t>(std::time(nullptr)) - m_startTime);
+        ::SendMessageW(main, WM_CHANGEPAGE, kCmdSendingFinished, 0);
+        runFinished = true;
+        break;
+    case kSrvStorePresent: SendStoreResult(param == 0); break;
+    case kSrvFinishCopy:
+        CreateAppList();
+        ScheduleSend(kFinishCopy, GetAppPath(kAppListName), CountListedFiles());
+        ::PostMessageW(ProgressWindow(), WM_SHOWPROGRESSFIELDS, 0, 0);
+        ::SendMessageW(main, WM_PROGRESSSTEP, kStepLoad, 0);
+        break;
+    default: break;
+    }
+}
+
+void CServerControl::SendStoreResult(bool freshCapture) {
+    if (ReadScanResult() != 0) {
+        DeleteStore();
+        DeleteScanFiles();
+        ::SendMessageW(MainWindow(), WM_ENDMIGRATION, kEndScanFailed, 0);
+        return;
+    }
+    ScheduleSend(kFinishScan, freshCapture ? kNewName : kNoFileName, GetStoreFileSize());
+}
+
+void CServerControl::ExecuteSystemScan() {
+    WriteLog(L"Start ExecuteSystemScan");
+    ::SetCurrentDirectoryW(GetAppPath(systemInfo.archCode == kArch32 ? L"x86" : L"x64").c_str());
+    BuildScanCommand(m_driver, GetAppDir());
+    std::wstring commandLine = m_driver.commandLine;
+    HWND self = m_hWnd;
+    ::InterlockedExchange(&g_captureRunning, 1);
+    m_captureThread = fw::StartThread([commandLine, self]() -> DWORD {
+        ::InterlockedExchange(&g_captureRunning, 1);
+        RunCommand(commandLine);
+        ::PostMessageW(self, WM_USMTDONE, 0, 0);
+        return 0;
+    });
+    if (!m_captureThread) {
+        ::InterlockedExchange(&g_captureRunning, 0);
+        PostMessage(WM_USMTDONE);
+    }
+}
+
+void CServerControl::OnCaptureDone() {
+    WriteLog(L"Finish thread start");
+    EndWorker(m_captureThread);
+    ::InterlockedExchange(&g_captureRunning, 0);
+    KillTimer(kTimerSend);
+    m_currentCommand.clear();
+    m_currentPath = kNoFileName;
+    m_currentParam = 0;
+    SendStoreResult(true);
+}
+
+void CServerControl::OnSendDone() {
+    EndWorker(m_sendThread);
+    m_sendSocket = INVALID_SOCKET;
+    KillTimer(kTimerTransfer);
+    ::InterlockedExchange(&g_sendBusy, 0);
+    ReleaseRetiredSockets();
+}
+
+void CServerControl::OnTimer(UINT_PTR id) {
+    if (id == kTimerSend) {
+        KillTimer(kTimerSend);
+        if (g_sendBusy || m_sendThread) {
+            SetTimer(kTimerSend, 1000);
+        } else if (g_captureRunning) {
+            // Nothing goes out while the capture runs.
+        } else if (m_session && !m_currentCommand.empty()) {
+            ::InterlockedExchange(&m_sendCancel, 0);
+            auto* job = new SendJob{m_currentCommand, m_currentPath, m_currentParam, m_session->m_socket, m_hWnd,
+                                    ProgressWindow(), &m_bytesSent, &m_fileLength, &m_sendCancel};
+            ::InterlockedExchange(&g_sendBusy, 1);
+            m_sendSocket = job->socket;
+            m_sendThread = fw::StartThread([job]() -> DWORD { return RunSendJob(job); });
+            if (!m_sendThread) {
+                delete job;
+                m_sendSocket = INVALID_SOCKET;
+                ::InterlockedExchange(&g_sendBusy, 0);
+            }
+        }
+    } else if (id == kTimerTransfer) {
+        uint64_t sent = static_cast<uint64_t>(::InterlockedCompareExchange64(&m_bytesSent, 0, 0));
+        uint64_t length = static_cast<uint64_t>(::InterlockedCompareExchange64(&m_fileLength, 0, 0));
+        uint64_t percent = 0, remaining = 0;
+        if (m_clock.Tick(sent, length, percent, remaining))
+            ::SendMessageW(ProgressWindow(), WM_TRANSFERPROGRESS, static_cast<WPARAM>(percent),
+                           static_cast<LPARAM>(remaining));
+    } else if (id == kTimerScan) {
+        int percent = ReadScanPercent(m_driver);
+        if (percent != 0 && percent != -1) ::SendMessageW(ProgressWindow(), WM_SCANPERCENT, percent, 0);
+    }
+}
 
 LRESULT CServerControl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_ENDMIGRATION && m_mainDlg) {
+    switch (msg) {
+    case WM_SOCKACCEPT: OnServerAccept(); return 0;
+    case WM_NETCOMMAND: OnSocketBlock(reinterpret_cast<CFileServerSock*>(lp), static_cast<int>(wp)); return 0;
+    case WM_SENDDONE: OnSendDone(); return 0;
+    case WM_USMTDONE: OnCaptureDone(); return 0;
+    case WM_TIMER:
+        OnTimer(wp);
+        break;  // then the default handling
+    case WM_ENDMIGRATION: {
+        auto* socket = reinterpret_cast<CFileServerSock*>(lp);
+        bool known = false;
+        for (const auto& s : m_sockets) known = known || s.get() == socket;
+        if (socket && socket != m_session) {
+            // A connection that is not the session (a probe, a second PC) goes quietly.
+            if (known) RemoveServerSock(socket);
+            return 0;
+        }
+        RemoveServerSock(socket);
         // A finished run ends with the other PC's goodbye; an unfinished one waits again.
-        if (runFinished) ::PostMessageW(m_mainDlg->m_hWnd, WM_ENDMIGRATION, kEndPeerEnded, lp);
-        else ::PostMessageW(m_mainDlg->m_hWnd, WM_ENDMIGRATION, wp, 11);
+        if (runFinished) ::PostMessageW(MainWindow(), WM_ENDMIGRATION, kEndPeerEnded, lp);
+        else ::PostMessageW(MainWindow(), WM_ENDMIGRATION, wp, 11);
         return 0;
+    }
+    case kMsgReleaseSockets: ReleaseRetiredSockets(); return 0;
+    case kMsgCopyStarted:
+        m_clock.Reset();
+        SetTimer(kTimerTransfer, 1000);
+        return 0;
+    case WM_DESTROY:
+        fw::CWnd::WindowProc(msg, wp, lp);
+        if (m_listen) {
+            m_listen->Close();
+            m_listen.reset();
+        }
+        return 0;
+    default: break;
     }
     return fw::CWnd::WindowProc(msg, wp, lp);
 }

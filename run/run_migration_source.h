@@ -1,22 +1,18 @@
 // The progress page of the sending PC in a network run.
 #pragma once
 
-#include "app/wizard_page.h"
+#include "run/net_progress_page.h"
 
-class CRunMigrationSource : public CWizardPage {
+class CRunMigrationSource : public CNetProgressPage {
 public:
-    CRunMigrationSource() : CWizardPage(122) {}
+    CRunMigrationSource() : CNetProgressPage(122, true) {}
 
-    // Runs on its own thread: starts the busy animation.
-    void StartAnimation() {}
-    void StopAnimation() {}
-    void HideAnimation() {}
-    // Shows a step of the run (language key of section RUN) with its result.
-    void SetStep(const wchar_t* stepKey, int result = 0) {}
+    // Shows a step of the run (language key of section RUN). For "INIT" the value is the start
+    // result of the connection: 10 or 11 hand the failure to the main window, 0 shows nothing.
+    void SetStep(const wchar_t* stepKey, int result = 0);
 
-    HANDLE animationThread = nullptr;
-    int role = 0;
+    int role = 0;  // the main window's role code (11 on the sending PC)
 
 protected:
-    BOOL OnInitDialog() override { return ShowPlaceholder(L"RUN", L"TITLE1"); }
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 };

@@ -1,21 +1,15 @@
 // The progress page of the receiving PC in a network run.
 #pragma once
 
-#include "app/wizard_page.h"
+#include "run/net_progress_page.h"
 
-class CRunMigrationTarget : public CWizardPage {
+class CRunMigrationTarget : public CNetProgressPage {
 public:
-    CRunMigrationTarget() : CWizardPage(121) {}
+    CRunMigrationTarget() : CNetProgressPage(121, false) {}
 
-    // Runs on its own thread: starts the busy animation.
-    void StartAnimation() {}
-    void StopAnimation() {}
-    void HideAnimation() {}
-    // Shows a step of the run (language key of section RUN) with its result.
-    void SetStep(const wchar_t* stepKey, int result = 0) {}
-
-    HANDLE animationThread = nullptr;
+    // Shows a step of the run (language key of section RUN).
+    void SetStep(const wchar_t* stepKey, int result = 0);
 
 protected:
-    BOOL OnInitDialog() override { return ShowPlaceholder(L"RUN", L"TITLE1"); }
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 };
