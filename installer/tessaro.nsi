@@ -29,6 +29,7 @@ VIAddVersionKey /LANG=0 "CompanyName" "${MAKER}"
 VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} setup"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "LegalCopyright" "© ${MAKER}"
 
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME

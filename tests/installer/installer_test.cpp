@@ -31,10 +31,14 @@ std::string Narrow(const std::wstring& text) {
 
 // Where the installer must put the program: the plain Program Files on a 32-bit system, the
 // "(x86)" folder on a 64-bit one (the path the wizard's firewall rule names).
-std::wstring ExpectedProgramFolder() {
+bool SixtyFourBitSystem() {
     BOOL wow64 = FALSE;
     ::IsWow64Process(::GetCurrentProcess(), &wow64);
-    std::wstring root = wow64 ? Env(L"ProgramFiles(x86)") : Env(L"ProgramFiles");
+    return wow64 != FALSE;
+}
+
+std::wstring ExpectedProgramFolder() {
+    std::wstring root = SixtyFourBitSystem() ? Env(L"ProgramFiles(x86)") : Env(L"ProgramFiles");
     return root + L"\\Velkor\\Velkor Tessaro";
 }
 
@@ -127,7 +131,7 @@ TEST(Installer, InstallsStartsAndUninstallsLeavingNothing) {
         EXPECT_NE(window, nullptr) << "the installed wizard shows no window";
         if (window) {
             EXPECT_NE(gui::FindControl(window, 103), nullptr) << "the intro page is missing";
-            gui::Screenshot(L"installer-installed-wizard");
+            gui::Screenshot(SixtyFourBitSystem() ? L"installer-installed-wizard" : L"installer-installed-wizard-pc32");
         }
         EXPECT_FALSE(gui::ProfileValue(folder + L"\\PCInfo.txt", L"OS", L"OSARCI").empty())
             << "the installed wizard did not describe this PC in its folder";

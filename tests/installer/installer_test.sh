@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Makes the release from the build, then runs the installer test program in a fresh simulated
-# PC: a copy of the untouched PC setup14-base (made by scripts/setup), so every run starts
-# from a PC that has never had the program. The copy is removed afterwards, also on failure.
-#   installer_test.sh <installer test program> [arguments]
+# PC: a copy of an untouched PC made by scripts/setup (setup14-base, or setup14-base32 for a
+# 32-bit system), so every run starts from a PC that has never had the program. The copy is
+# removed afterwards, also on failure.
+#   installer_test.sh <untouched PC> <installer test program> [arguments]
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
-program=$1; shift
-base=$(prefix_dir setup14-base)
+base_pc=$1 program=$2; shift 2
+base=$(prefix_dir "$base_pc")
 if [ ! -f "$base/.tessaro-ready-2" ]; then
-    log "the simulated PC setup14-base is missing: run scripts/setup"
+    log "the simulated PC $base_pc is missing: run scripts/setup"
     exit 1
 fi
 setup=$("$REPO/installer/make-release.sh" "$BUILD" | grep -- '-setup\.exe$') || { log "making the release failed"; exit 1; }
-pc=setup14
+pc=new14${base_pc#setup14-base}
 fresh=$(prefix_dir "$pc")
 cleanup() {
     WINEPREFIX="$fresh" wineserver -k 2>/dev/null
