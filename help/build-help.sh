@@ -4,7 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 for project in */help_*.hhp; do
-    folder=$(dirname "$project")
-    (cd "$folder" && chmcmd "$(basename "$project")" >/dev/null 2>&1)
-    mv "$folder/$(basename "${project%.hhp}").chm" .
+    ./compile-help.sh "$(dirname "$project")" "$(basename "${project%.hhp}").chm"
 done

@@ -66,21 +66,21 @@ make_prefix() {
 korean_fonts() {
     local pc=$1 dir reg face link
     dir=$(prefix_dir "$pc")
-    [ -f "$dir/.tessaro-fonts-2" ] && return 0
+    [ -f "$dir/.tessaro-fonts-3" ] && return 0
     reg="$dir/drive_c/korean-fonts.reg"
     link=$(printf 'NanumGothic.ttf,NanumGothic\0\0' | od -An -v -tx1 | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
     {
         printf 'Windows Registry Editor Version 5.00\r\n\r\n'
         printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"Malgun Gothic"="NanumGothic"\r\n\r\n'
         printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
-        for face in "Segoe UI" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+        for face in "Segoe UI" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Arial"; do
             printf '"%s"=hex(7):%s\r\n' "$face" "$link"
         done
     } > "$reg"
     with_pc "$pc" "$WINE" regedit /S 'C:\korean-fonts.reg' >/dev/null 2>&1 || true
     with_pc "$pc" wineserver -w
     rm -f "$reg"
-    touch "$dir/.tessaro-fonts-2"
+    touch "$dir/.tessaro-fonts-3"
 }
 
 # Joins the namespaces of two PCs with a veth link: addresses with their prefix length, such

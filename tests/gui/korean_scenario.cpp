@@ -96,6 +96,19 @@ TEST(Korean, EveryPageShowsKoreanTexts) {
         Shoot(w, gui::kIntroPage, L"intro");
         EXPECT_EQ(gui::Text(::GetDlgItem(w.Control(gui::kIntroPage), 1224)), Korean(L"INTRO", L"INSTALLLINK"));
         EXPECT_EQ(w.NextCaption(), Korean(L"COMMON", L"NEXT"));
+        // Help opens the Korean guide: the viewer's window carries its title.
+        gui::Click(::GetDlgItem(w.window(), IDC_HELPBTN));
+        HWND help = gui::WaitWindow(0, L"Velkor Tessaro 도움말", 30000);
+        EXPECT_NE(help, nullptr) << "the Korean help did not open";
+        if (!help) {
+            gui::Screenshot(L"help-missing");
+            for (HWND t : gui::TopWindows(0)) std::printf("window: %ls\n", gui::Text(t).c_str());
+        }
+        if (help) {
+            gui::Screenshot(L"help");
+            ::PostMessageW(help, WM_CLOSE, 0, 0);
+            gui::Settle();
+        }
         w.Next();
         w.ChooseType(true, false);
         Shoot(w, gui::kTypePage, L"type");

@@ -41,7 +41,7 @@ for pair in eng:ENG kor:KOR; do
     done
     if [ "$help" = kor ]; then
         for page in index.html pages.html messages.html; do
-            grep -qP '[\x{AC00}-\x{D7A3}]' "$out/$page" || fail "help_kor.chm: $page has no Korean text"
+            LC_ALL=C.UTF-8 grep -qP '[\x{AC00}-\x{D7A3}]' "$out/$page" || fail "help_kor.chm: $page has no Korean text"
         done
     fi
     # Each failure message is explained, found by its first sentence.
