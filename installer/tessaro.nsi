@@ -32,8 +32,8 @@ VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "© ${MAKER}"
 
 !define MUI_ABORTWARNING
+; No folder page: the firewall rules the wizard adds name this folder, so it is fixed.
 !insertmacro MUI_PAGE_WELCOME
-!insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Tessaro.exe"
 !insertmacro MUI_PAGE_FINISH
