@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
-# Compiles the help files (needs chmcmd from Debian's fp-utils). The compiled files are
-# committed, so a build needs no help compiler; run this again after changing a page.
+# Compiles the help files into help/ (needs chmcmd from Debian's fp-utils). The build compiles
+# them from the same sources; these committed copies are shipped only where chmcmd is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 for project in */help_*.hhp; do
-    folder=$(dirname "$project")
-    (cd "$folder" && chmcmd "$(basename "$project")" >/dev/null)
-    mv "$folder/$(basename "${project%.hhp}").chm" .
+    ./compile-help.sh "$(dirname "$project")" "$(basename "${project%.hhp}").chm"
 done

@@ -35,7 +35,7 @@ with_pc() {
 make_prefix() {
     local pc=$1 arch=$2 dir
     dir=$(prefix_dir "$pc")
-    if [ -f "$dir/.tessaro-ready-2" ]; then return 0; fi
+    if [ -f "$dir/.tessaro-ready-2" ]; then korean_fonts "$pc"; return 0; fi
     log "creating Wine prefix $pc ($arch)"
     rm -rf "$dir" "$WINE_ROOT/home-$pc"
     mkdir -p "$WINE_ROOT/home-$pc"
@@ -57,6 +57,30 @@ make_prefix() {
         done
     done
     touch "$dir/.tessaro-ready-2"
+    korean_fonts "$pc"
+}
+
+# Korean pages ask for "Malgun Gothic", which Wine lacks: the prefix substitutes Debian's
+# Nanum Gothic (fonts-nanum) for it and links it behind the faces the pages use, so Hangul
+# shows as text, not boxes. Done once per prefix.
+korean_fonts() {
+    local pc=$1 dir reg face link
+    dir=$(prefix_dir "$pc")
+    [ -f "$dir/.tessaro-fonts-3" ] && return 0
+    reg="$dir/drive_c/korean-fonts.reg"
+    link=$(printf 'NanumGothic.ttf,NanumGothic\0\0' | od -An -v -tx1 | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
+    {
+        printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+        printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"Malgun Gothic"="NanumGothic"\r\n\r\n'
+        printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
+        for face in "Segoe UI" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Arial"; do
+            printf '"%s"=hex(7):%s\r\n' "$face" "$link"
+        done
+    } > "$reg"
+    with_pc "$pc" "$WINE" regedit /S 'C:\korean-fonts.reg' >/dev/null 2>&1 || true
+    with_pc "$pc" wineserver -w
+    rm -f "$reg"
+    touch "$dir/.tessaro-fonts-3"
 }
 
 # Joins the namespaces of two PCs with a veth link: addresses with their prefix length, such
