@@ -18,7 +18,7 @@ constexpr int kInstallButton = 1138, kInstallLink = 1227;
 
 BOOL CFinish::OnInitDialog() {
     SetUpLayout({L"FINISH", 1063, 1158, 1159, 1160, 1161, L"SENDPC", 30, 103, 60,
-                 {1139, 1140, 1141}, {1155, 1156, 1157}, {1142, 1143, 1144}, {15, 30, 30}, 213});
+                 {1139, 1140, 1141}, {1155, 1156, 1157}, {1142, 1143, 1144}, {18, 30, 30}, 213});
     const struct {
         int id;
         const wchar_t* key;

@@ -64,7 +64,7 @@ TEST(Configuration, StartAfterTheMigrationShowsLinksAndTheApplicationList) {
     // This PC sits in a network namespace of its own: no name resolves, so the status is
     // "no internet" (or "no network" where the system says there is none).
     std::wstring status = gui::Text(::GetDlgItem(page, 1200));
-    EXPECT_TRUE(status == L"Connected to a network without internet access" || status == L"Not connected to a network")
+    EXPECT_TRUE(status == L"Connected to a network without Internet access" || status == L"Not connected to a network")
         << std::string(status.begin(), status.end());
     EXPECT_NE(w.RecordedCommands().find(L"cmd.exe  /cschtasks /Delete /tn \"Tessaro\" /F"), std::wstring::npos)
         << "showing the page deletes the resume task";

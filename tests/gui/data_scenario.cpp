@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "app/wizard_codes.h"
 #include "wizard_session.h"
 
 namespace {
@@ -381,7 +382,10 @@ TEST(DataSelection, TheSendingPcChoosesItsData) {
     DWORD size = 128;
     ::GetUserNameW(user, &size);
     EXPECT_NE(Lower(account1).find(L"," + Lower(user) + L","), std::wstring::npos) << "ACCOUNT1";
-    std::wstring vol1 = gui::ProfileValue(info, L"DISK", L"VOL1");
+    // The test PC's drives are B: (the build folder, a fixed disk) and C:.
+    std::wstring vol1;
+    for (int i = 1; i <= 4 && vol1.find(L"(C:),") == std::wstring::npos; ++i)
+        vol1 = gui::ProfileValue(info, L"DISK", (L"VOL" + std::to_wstring(i)).c_str());
     EXPECT_NE(vol1.find(L"(C:),"), std::wstring::npos) << "VOL1";
 
     // The rules file of this PC's tools: one pattern per chosen folder and file.
@@ -484,6 +488,9 @@ TEST(DataSelection, ComingBackSelectsEveryCategoryAgain) {
 
     w.Next();
     ASSERT_EQ(w.Page(), gui::kWaitPage);
+    // The wait page keeps Back off while it waits; its Back row still leads here.
+    gui::Settle(1000);
+    w.Post(WM_ENABLEBUTTONS, 1, 0);
     w.Back();
     ASSERT_EQ(w.Page(), gui::kDataPage);
     ASSERT_TRUE(WaitUntil([&] { return w.NextEnabled(); }, 30000)) << "the page counts again";

@@ -59,12 +59,25 @@ TEST(Flow, SendingOverTheNetwork) {
     EXPECT_EQ(w.NextCaption(), L"Connect");
     EXPECT_TRUE(w.BackVisible());
     EXPECT_NE(w.RecordedCommands().find(L"netsh.exe advfirewall firewall add rule name=\"Tessaro TCP\""), std::wstring::npos);
+    // While the page waits for the receiving PC, neither Back nor Next can be pressed.
+    for (int i = 0; i < 20 && (w.BackEnabled() || w.NextEnabled()); ++i) gui::Settle(100);
+    EXPECT_FALSE(w.BackEnabled());
+    EXPECT_FALSE(w.NextEnabled());
+    // The address is shown on request: four numbers of this PC's network.
+    HWND wait = w.Control(gui::kWaitPage);
+    gui::Click(::GetDlgItem(wait, 1239));
+    EXPECT_EQ(gui::Text(::GetDlgItem(wait, 1122)), L"10");
+    EXPECT_EQ(gui::Text(::GetDlgItem(wait, 1125)), L"1");
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(wait, 1121))) << "the address list button";
     gui::Screenshot(L"flow-wait-page");
     ExpectKeysKeepPage(w);
 
+    // The page's Back row still leads to the data page, and a second visit waits again.
+    w.Post(WM_ENABLEBUTTONS, 1, 0);
     w.Back();
     EXPECT_EQ(w.Page(), gui::kDataPage) << "Back from the wait page returns to the data page";
     EXPECT_EQ(w.NextCaption(), L"Next");
+    for (int i = 0; i < 300 && !w.NextEnabled(); ++i) gui::Settle(100);
     w.Next();
     ASSERT_EQ(w.Page(), gui::kWaitPage);
 
@@ -122,17 +135,37 @@ TEST(Flow, ReceivingOverTheNetwork) {
     ASSERT_EQ(w.Page(), gui::kConnectPage);
     EXPECT_EQ(w.NextCaption(), L"Connect");
     EXPECT_TRUE(w.BackVisible());
+    // Nobody else is on this PC's network: the search ends with NOSYSTEM and manual entry.
+    HWND box = w.WaitBox(15000);
+    ASSERT_TRUE(box) << "the search finds no PC";
+    gui::Screenshot(L"flow-connect-nothing-found");
+    w.Answer(false);
+    HWND connect = w.Control(gui::kConnectPage);
+    for (int i = 0; i < 30 && !w.NextEnabled(); ++i) gui::Settle(100);
+    EXPECT_TRUE(w.NextEnabled());
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(connect, 1122))) << "the address boxes";
+    gui::Screenshot(L"flow-connect-manual");
     ExpectKeysKeepPage(w);
     w.Back();
     ASSERT_EQ(w.Page(), gui::kTypePage);
     EXPECT_TRUE(w.NextEnabled()) << "the choices survive going back";
     w.Next();
     ASSERT_EQ(w.Page(), gui::kConnectPage);
-    // A typed address that cannot be used keeps the page, and Next stays usable.
-    w.Next();
+    ASSERT_TRUE(w.WaitBox(15000)) << "the second search finds no PC either";
+    w.Answer(false);
+    for (int i = 0; i < 30 && !w.NextEnabled(); ++i) gui::Settle(100);
+    // Next with empty address boxes says so and keeps the page; Next stays usable.
+    gui::Click(::GetDlgItem(w.window(), IDC_NEXT));
+    ASSERT_TRUE(w.WaitBox()) << "the KEY message";
+    w.Answer(false);
+    for (int i = 0; i < 30 && !w.NextEnabled(); ++i) gui::Settle(100);
     EXPECT_EQ(w.Page(), gui::kConnectPage);
+    EXPECT_TRUE(w.NextEnabled());
 
+    // Closing a box takes Wine a moment before the wizard takes the next message.
+    gui::Settle(2000);
     w.Post(WM_CHANGEPAGE, kCmdGoAccountMapping, 0);
+    for (int i = 0; i < 30 && w.Page() != gui::kAccountPage; ++i) gui::Settle(100);
     ASSERT_EQ(w.Page(), gui::kAccountPage);
     EXPECT_FALSE(w.BackVisible());
     EXPECT_EQ(w.NextCaption(), L"Next");
@@ -182,11 +215,15 @@ TEST(Flow, BackFromTheProgressPagesReturnsToTheTypePage) {
             w.Next();
             w.Post(WM_CHANGEPAGE, kCmdReceiverConnected, 0);
         } else {
+            ASSERT_TRUE(w.WaitBox(15000)) << "the search finds no PC";
+            w.Answer(false);
+            gui::Settle(1000);
             w.Post(WM_CHANGEPAGE, kCmdGoAccountMapping, 0);
             w.Next();
         }
         ASSERT_EQ(w.Page(), progress);
         // Back is hidden during a run; the page's Back rule still leads to the type page.
+        gui::Settle(1000);  // the page's busy bar disables the buttons as it starts
         w.Post(WM_ENABLEBUTTONS, 1, 0);
         ::ShowWindow(::GetDlgItem(w.window(), IDC_BACK), SW_SHOW);
         w.Back();

@@ -20,17 +20,18 @@ TEST(DoubleClick, NextAndBackMoveOnePage) {
     w.ChooseType(true, false);
     w.Next();
     ASSERT_EQ(w.Page(), gui::kDataPage);
+
+    // Back on the data page leads to the type page, whose own Back would reach the intro.
+    gui::DoubleClick(::GetDlgItem(w.window(), IDC_BACK));
+    EXPECT_EQ(w.Page(), gui::kTypePage) << "the second click of the double click went back again";
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kDataPage);
     w.Post(WM_ENABLEBUTTONS, 1, 1);
 
     // Next on the data page leads to the wait page, whose own Next would start the run.
     gui::DoubleClick(::GetDlgItem(w.window(), IDC_NEXT));
     EXPECT_EQ(w.Page(), gui::kWaitPage) << "the second click of the double click went on from the wait page";
     gui::Screenshot(L"double-click-next");
-
-    // Back on the wait page leads to the data page, whose own Back would reach the type page.
-    ASSERT_EQ(w.Page(), gui::kWaitPage);
-    gui::DoubleClick(::GetDlgItem(w.window(), IDC_BACK));
-    EXPECT_EQ(w.Page(), gui::kDataPage) << "the second click of the double click went back again";
 }
 
 TEST(PagePresses, OkAndCancelNeverEndAPage) {
