@@ -29,7 +29,29 @@ void CConnectionPage::SetupLook() {
     SetText(kState, LangText(L"COMMON", L"READY"), m_textFont);
     SetText(kReadyLarge, LangText(L"COMMON", L"READY"), m_boldFont);
     for (int id : {kTransportTitle, kStateTitle, kTransport, kState}) SetStaticColor(id, kColumnColor);
+    // The left column, as on the other pages of a run: transport and state beside their
+    // bullets, the big state below the separator.
+    Place(kTransportTitle, 62, 198, 150, 20);
+    Place(kTransport, 62, 198, 150, 20);
+    Place(kStateTitle, 62, 226, 100, 20);
+    Place(kState, 113, 226, 150, 20);
+    Place(kReadyLarge, 41, 268, 200, 30);
+    // The line under the moving bar ("waiting" or "searching").
+    Place(1240, 234, 212, 380, 20);
+    // The hint lines inside their box.
+    const int markers[3] = {1119, 1120, 1126}, lines[3] = {1114, 1115, 1116};
+    for (int i = 0; i < 3; ++i) {
+        Place(markers[i], 254, 318 + 25 * i, 3, 3);
+        Place(lines[i], 264, 310 + 25 * i, 490, 20);
+    }
     SetStaticColor(kReadyLarge, kReadyColor);
+}
+
+void CConnectionPage::SetupHeading(int id, const std::wstring& text) {
+    Place(1170, 42, 152, 3, 15);  // the mark before it
+    Place(id, 48, 148, 180, 40);
+    SetText(id, text, m_boldFont);
+    SetStaticColor(id, RGB(50, 50, 50));
 }
 
 void CConnectionPage::StartAnimation(int animationId) {

@@ -23,6 +23,8 @@ protected:
     // The message box with a text given directly (not a message key) as its heading.
     void ShowTextMessage(const std::wstring& heading) const;
     void Show(int id, bool show);
+    // The heading of the left column (this PC's or the other PC's address).
+    void SetupHeading(int id, const std::wstring& text);
     // Repaints a part of the page (page pixels).
     void RepaintArea(int left, int top, int right, int bottom);
 

@@ -42,7 +42,13 @@ BOOL CNTConfig::OnInitDialog() {
     SetupLook();
     SetText(IDC_NTCONFIG_PAGEDESC, LangText(L"NTCONFIG", L"PAGEDESC"), m_textFont);
     SetText(IDC_NTCONFIG_TITLE, LangText(L"NTCONFIG", L"TITLE"), m_boldFont);
-    SetText(IDC_NTCONFIG_SENDPC, LangText(L"NTCONFIG", L"SENDPC"), m_boldFont);
+    SetupHeading(IDC_NTCONFIG_SENDPC, LangText(L"NTCONFIG", L"SENDPC"));
+    // The four numbers in their frames, where the receiving PC has its four boxes.
+    const int frameX[4] = {234, 356, 477, 599};
+    for (int i = 0; i < 4; ++i) {
+        Place(kFrameIds[i], frameX[i], 197, 111, 30);
+        Place(kAddressIds[i], frameX[i] + 1, 198, 109, 28);
+    }
     SetText(IDC_NTCONFIG_BUBBLE1, LangText(L"NTCONFIG", L"BUBBLE3"), m_textFont);
     SetText(IDC_NTCONFIG_BUBBLE2, LangText(L"NTCONFIG", L"BUBBLE2"), m_textFont);
     SetText(IDC_NTCONFIG_BUBBLE3, LangText(L"NTCONFIG", L"BUBBLE4"), m_textFont);
