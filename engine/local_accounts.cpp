@@ -9,16 +9,6 @@
 
 namespace {
 
-std::wstring ReadTextProperty(IWbemClassObject* row, const wchar_t* property) {
-    VARIANT value;
-    ::VariantInit(&value);
-    std::wstring text;
-    if (SUCCEEDED(row->Get(property, 0, &value, nullptr, nullptr)) && value.vt == VT_BSTR && value.bstrVal)
-        text = value.bstrVal;
-    ::VariantClear(&value);
-    return text;
-}
-
 void AddAccount(std::vector<st_account>& accounts, st_account account) {
     if (account.fullName.empty()) account.fullName = account.name;
     if (account.name.empty() || IsHiddenLocalAccount(account.name)) return;
@@ -115,8 +105,8 @@ bool ReadLocalAccounts(std::vector<st_account>& accounts) {
         ULONG got = 0;
         if (FAILED(rows->Next(WBEM_INFINITE, 1, &row, &got)) || got == 0) break;
         anyRow = true;
-        AddAccount(accounts, {ReadTextProperty(row, L"Name"), ReadTextProperty(row, L"FullName"),
-                              ReadTextProperty(row, L"Domain")});
+        AddAccount(accounts, {ReadWmiText(row, L"Name"), ReadWmiText(row, L"FullName"),
+                              ReadWmiText(row, L"Domain")});
         row->Release();
     }
     rows->Release();

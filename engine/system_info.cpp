@@ -190,3 +190,13 @@ float GetSystemDriveFreeSpace() {
     if (!::GetDiskFreeSpaceExW(root.c_str(), &available, nullptr, nullptr)) return 0.0f;
     return static_cast<float>(available.QuadPart);
 }
+
+std::wstring ReadWmiText(IWbemClassObject* row, const wchar_t* property) {
+    VARIANT value;
+    ::VariantInit(&value);
+    std::wstring text;
+    if (SUCCEEDED(row->Get(property, 0, &value, nullptr, nullptr)) && value.vt == VT_BSTR && value.bstrVal)
+        text = value.bstrVal;
+    ::VariantClear(&value);
+    return text;
+}

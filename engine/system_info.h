@@ -44,6 +44,8 @@ int QueryOsDetails(SystemInfo& info);
 // A connection to root\cimv2 with its proxy security set, or null after a message box.
 // COM must be initialised on the calling thread.
 IWbemServices* ConnectWmi();
+// A text property of a management-service row; empty when it is missing or not text.
+std::wstring ReadWmiText(IWbemClassObject* row, const wchar_t* property);
 
 // The architecture code the system reports without the management service: 8 when the
 // operating system is 64-bit (native processor x64, Itanium or ARM64, or this 32-bit process

@@ -1,5 +1,7 @@
 #include "selection/accounts.h"
 
+#include "engine/system_info.h"
+
 #include <windows.h>
 #include <lm.h>
 #include <shlobj.h>
@@ -15,16 +17,6 @@ void DebugLine(const wchar_t* format, HRESULT hr) {
     wchar_t line[160];
     std::swprintf(line, 160, format, static_cast<int>(hr));
     ::OutputDebugStringW(line);
-}
-
-std::wstring ReadText(IWbemClassObject* row, const wchar_t* property) {
-    VARIANT value;
-    ::VariantInit(&value);
-    std::wstring text;
-    if (SUCCEEDED(row->Get(property, 0, &value, nullptr, nullptr)) && value.vt == VT_BSTR && value.bstrVal)
-        text = value.bstrVal;
-    ::VariantClear(&value);
-    return text;
 }
 
 bool EqualNoCase(const std::wstring& a, const std::wstring& b) { return ::lstrcmpiW(a.c_str(), b.c_str()) == 0; }
@@ -90,7 +82,7 @@ std::vector<AccountRecord> QueryWmiAccounts() {
         IWbemClassObject* row = nullptr;
         ULONG got = 0;
         if (FAILED(rows->Next(WBEM_INFINITE, 1, &row, &got)) || got == 0 || !row) break;
-        records.push_back({ReadText(row, L"Name"), ReadText(row, L"FullName"), ReadText(row, L"Domain")});
+        records.push_back({ReadWmiText(row, L"Name"), ReadWmiText(row, L"FullName"), ReadWmiText(row, L"Domain")});
         row->Release();
     }
     return records;
