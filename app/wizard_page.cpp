@@ -36,6 +36,12 @@ BOOL CWizardPage::ShowPlaceholder(const wchar_t* section, const wchar_t* titleKe
     return TRUE;
 }
 
+void CWizardPage::AddRunColumnPictures(int lineY) {
+    m_painter.AddImage(423, 41, 198, 17, 17);
+    m_painter.AddImage(424, 41, 226, 17, 17);
+    m_painter.AddImage(395, 40, lineY, 156, 1);
+}
+
 HFONT CWizardPage::MakeFont(int height, int weight, const wchar_t* face) {
     m_fonts.push_back(std::make_unique<fw::CGdiObject<HFONT>>(CreateUiFont(height, weight, face)));
     return m_fonts.back()->get();

@@ -28,6 +28,9 @@ protected:
     // page's title and description (language keys of its section) are shown.
     BOOL ShowPlaceholder(const wchar_t* section, const wchar_t* titleKey);
 
+    // The pictures of a run's left column: the transport and state bullets and the separator
+    // line under them (at lineY).
+    void AddRunColumnPictures(int lineY = 262);
     // Draws the static with this id in colour on the page's own background.
     void SetStaticColor(int id, COLORREF color) { m_staticColors[id] = color; }
     // A font owned by the page ("Segoe UI" unless told).

@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "app/wizard_codes.h"
 #include "framework/thread.h"
+#include "services/worker_thread.h"
 #include "services/language.h"
 
 namespace {
@@ -18,9 +19,7 @@ constexpr COLORREF kReadyColor = RGB(101, 202, 255);
 void CConnectionPage::SetupLook() {
     m_painter.AddImage(381, 0, 0, 790, 469);
     m_painter.AddImage(426, 234, 296, 539, 113);
-    m_painter.AddImage(423, 41, 198, 17, 17);
-    m_painter.AddImage(424, 41, 226, 17, 17);
-    m_painter.AddImage(395, 40, 262, 156, 1);
+    AddRunColumnPictures();
     m_boldFont = MakeFont(Language().langId == 1032 ? -12 : -16, FW_BOLD);
     m_textFont = MakeFont(-12, FW_NORMAL);
     SetText(kTransportTitle, LangText(L"COMPLETE", L"TITLE_TRANS_METHOD"), m_textFont);
@@ -69,16 +68,7 @@ void CConnectionPage::StartAnimation(int animationId) {
 
 void CConnectionPage::StopAnimation() {
     m_animation.Stop();
-    if (!m_animationThread) return;
-    fw::WaitThreadExit(m_animationThread);
-    DWORD code = 0;
-    if (!::GetExitCodeThread(m_animationThread, &code)) {
-        wchar_t text[64];
-        std::swprintf(text, 64, L"GetExitCodeThread Error Code: %d", static_cast<int>(::GetLastError()));
-        ::MessageBoxW(m_hWnd, text, ProgramFileTitle().c_str(), MB_OK);
-    }
-    ::CloseHandle(m_animationThread);
-    m_animationThread = nullptr;
+    EndWorker(m_animationThread);
 }
 
 void CConnectionPage::ShowTextMessage(const std::wstring& heading) const {

@@ -5,13 +5,11 @@
 #include <windows.h>
 
 #include "framework/wnd.h"
+#include "services/worker_thread.h"
 
 // Creates `window` as a hidden child of parent with the given control id.
 bool CreateHiddenChild(fw::CWnd& window, HWND parent, UINT id);
 
-// Waits for a worker thread to end (handling sent messages meanwhile), closes its handle and
-// clears it. A null handle is left alone.
-void EndWorker(HANDLE& thread);
 
 // Shuts the sending direction of a connection and reads and drops what is pending.
 void ShutdownAndDrain(SOCKET socket);

@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "app/wizard_codes.h"
 #include "framework/thread.h"
+#include "services/worker_thread.h"
 #include "net/client_control.h"
 #include "resources/page_ids.h"
 #include "services/language.h"
@@ -108,23 +109,10 @@ void CNTConfigTCP::StartSearch() {
     });
 }
 
-void CNTConfigTCP::EndSearchThread(HANDLE thread) {
-    if (!thread) return;
-    fw::WaitThreadExit(thread);
-    DWORD code = 0;
-    if (!::GetExitCodeThread(thread, &code)) {
-        wchar_t text[64];
-        std::swprintf(text, 64, L"GetExitCodeThread Error Code: %d", static_cast<int>(::GetLastError()));
-        ::MessageBoxW(m_hWnd, text, ProgramFileTitle().c_str(), MB_OK);
-    }
-    ::CloseHandle(thread);
-}
-
-void CNTConfigTCP::OnSearchDone(HANDLE thread) {
+void CNTConfigTCP::OnSearchDone() {
     // A superseded search has already been waited for: its end changes nothing.
-    if (!thread) return;
-    m_searchThread = nullptr;
-    EndSearchThread(thread);
+    if (!m_searchThread) return;
+    EndWorker(m_searchThread);
     if (cancelled) return;
     if (!scanner.foundAddresses.empty() && m_clientControl) {
         const std::wstring address = Widen(scanner.foundAddresses.front());
@@ -161,9 +149,7 @@ void CNTConfigTCP::OnRetry() {
     scanner.stopFlag = 1;
     StopAnimation();
     // The running search ends within one wait; its end message then finds no current search.
-    HANDLE running = m_searchThread;
-    m_searchThread = nullptr;
-    EndSearchThread(running);
+    EndWorker(m_searchThread);
     cancelled = 0;
     StartSearch();
 }
@@ -212,15 +198,13 @@ bool CNTConfigTCP::OnCommand(UINT id, UINT code, HWND control) {
 LRESULT CNTConfigTCP::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_SEARCHDONE:
-        if (wp == m_searchNumber) OnSearchDone(m_searchThread);
+        if (wp == m_searchNumber) OnSearchDone();
         return 0;
     case WM_DESTROY: {
         LRESULT result = CConnectionPage::WindowProc(msg, wp, lp);
         scanner.stopFlag = 1;
         StopAnimation();
-        HANDLE running = m_searchThread;
-        m_searchThread = nullptr;
-        EndSearchThread(running);
+        EndWorker(m_searchThread);
         return result;
     }
     default: break;

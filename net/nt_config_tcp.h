@@ -37,12 +37,10 @@ protected:
 private:
     static constexpr int kAnimationId = 1243;
     void StartSearch();
-    void OnSearchDone(HANDLE thread);
+    void OnSearchDone();
     void ShowManualEntry();
     void OnCancel();
     void OnRetry();
-    // Waits for a search thread and closes its handle.
-    void EndSearchThread(HANDLE thread);
 
     CClientControl* m_clientControl = nullptr;
     HANDLE m_searchThread = nullptr;

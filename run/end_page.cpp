@@ -21,9 +21,7 @@ void CEndPage::SetUpLayout(const Layout& l) {
     m_layout = l;
     m_painter.AddImage(381, 0, 0, 790, 469);
     m_painter.AddImage(425, 234, 187, 534, 69);
-    m_painter.AddImage(423, 41, 198, 17, 17);
-    m_painter.AddImage(424, 41, 226, 17, 17);
-    m_painter.AddImage(395, 40, 262, 156, 1);
+    AddRunColumnPictures();
     for (int y : {200, 220, 240}) m_painter.AddImage(427, 246, y, 3, 3);
     m_failureSign = m_painter.AddImage(259, 236, 269, 0, 0, false);
     Place(kResultMark, 234, 152, 3, 15);

@@ -38,9 +38,7 @@ std::wstring PercentText(int percent) { return std::to_wstring(percent) + L"%"; 
 BOOL CNetProgressPage::OnInitDialog() {
     m_painter.AddImage(381, 0, 0, 790, 469);
     m_painter.AddImage(426, 234, 296, 539, 113);
-    m_painter.AddImage(423, 41, 198, 17, 17);
-    m_painter.AddImage(424, 41, 226, 17, 17);
-    m_painter.AddImage(395, 40, 262, 156, 1);
+    AddRunColumnPictures();
 
     const LANGID lang = Language().langId;
     HFONT normal = MakeFont(-12, FW_NORMAL);

@@ -10,6 +10,7 @@
 #include "engine/usb_drives.h"
 #include "framework/thread.h"
 #include "services/language.h"
+#include "services/worker_thread.h"
 
 namespace {
 constexpr int kTitle = 1154, kTransport = 1246, kHiddenLine = 1158, kStateLine = 1159, kStateValue = 1247,
@@ -40,9 +41,7 @@ CRunMigration::~CRunMigration() {
 BOOL CRunMigration::OnInitDialog() {
     m_painter.AddImage(381, 0, 0, 790, 469);
     m_painter.AddImage(426, 234, 296, 539, 113);
-    m_painter.AddImage(423, 41, 198, 17, 17);
-    m_painter.AddImage(424, 41, 226, 17, 17);
-    m_painter.AddImage(395, 40, 267, 156, 1);
+    AddRunColumnPictures(267);
     Place(1119, 253, 313, 3, 3);
     Place(1120, 253, 343, 3, 3);
     Place(1170, 42, 152, 3, 15);
@@ -127,20 +126,7 @@ void CRunMigration::StartWorker(int timerId) {
 }
 
 void CRunMigration::OnUsmtDone() {
-    if (m_worker) {
-        DWORD code = STILL_ACTIVE;
-        while (code == STILL_ACTIVE) {
-            if (!::GetExitCodeThread(m_worker, &code)) {
-                wchar_t text[64];
-                std::swprintf(text, 64, L"GetExitCodeThread Error Code: %lu", ::GetLastError());
-                ::MessageBoxW(m_hWnd, text, ProgramFileTitle().c_str(), MB_OK);
-                break;
-            }
-            if (code == STILL_ACTIVE) ::Sleep(10);
-        }
-        ::CloseHandle(m_worker);
-        m_worker = nullptr;
-    }
+    EndWorker(m_worker);
     FinishRun();
     SendToMain(WM_CHANGEPAGE, role == kRoleSending ? kCmdSendingFinished : kCmdReceivingFinished, 1);
 }
