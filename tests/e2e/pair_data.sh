@@ -41,6 +41,16 @@ pair_fill_profile() {
     fi
 }
 
+# Registers a few installed applications on a PC (its uninstall entries), as a used PC has.
+pair_install_apps() {
+    local pc=$1 app
+    for app in "Office Suite 2024" "Photo Studio" "Tax Helper 2026"; do
+        with_pc "$pc" "$WINE" reg add "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$app" \
+            /v DisplayName /d "$app" /f >/dev/null 2>&1 || return 1
+    done
+    with_pc "$pc" wineserver -w
+}
+
 # Every file of the sending user's category folders is in the new account's profile on the
 # receiving PC, byte for byte. Arguments: the two drive C: folders, the new account's name.
 pair_check_carried() {

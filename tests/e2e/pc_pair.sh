@@ -120,6 +120,16 @@ pair_wait() {
     return $ok
 }
 
+# Waits for a marker file of the scenarios: name, seconds.
+pair_wait_mark() {
+    local i
+    for i in $(seq $(($2 * 5))); do
+        [ -e "$PAIR_DIR/$1" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 pair_kill() {
     local side=$1
     with_pc "$(pair_pc "$side")" wineserver -k 2>/dev/null

@@ -5,142 +5,10 @@
 //   TESSARO_PAIR_FIND    "search" (the receiving PC finds the sending PC by its subnet search)
 //                        or "typed" (its user cancels the search and types the address)
 //   TESSARO_PAIR_ADDRESS the sending PC's address, as its waiting page must show it
-#include <gtest/gtest.h>
-
-#include <windows.h>
-#include <commctrl.h>
-
-#include <string>
-
-#include "app/wizard_codes.h"
-#include "resources/page_ids.h"
-#include "resources/resource.h"
-#include "wizard_session.h"
-
-namespace {
+#include "pc_pair.h"
 
 using gui::WizardSession;
-
-constexpr wchar_t kProgram[] = L"C:\\Tessaro";
-
-std::wstring Env(const wchar_t* name) {
-    wchar_t value[512] = {};
-    return ::GetEnvironmentVariableW(name, value, 512) ? value : L"";
-}
-
-std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
-
-// The meeting folder of the two scenarios.
-std::wstring PairFolder() { return Env(L"TESSARO_PAIR"); }
-
-// Tells the other PC's scenario that this one has come this far.
-void Mark(const wchar_t* name) {
-    HANDLE h = ::CreateFileW((PairFolder() + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-}
-
-bool WaitMark(const wchar_t* name, DWORD ms) {
-    const std::wstring path = PairFolder() + L"\\" + name;
-    for (DWORD waited = 0; waited < ms; waited += 200) {
-        if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-        ::Sleep(200);
-    }
-    return false;
-}
-
-int WaitForPage(WizardSession& w, int page, DWORD ms) {
-    for (DWORD waited = 0; waited < ms && w.Page() != page && w.process().Running(); waited += 200) ::Sleep(200);
-    return w.Page();
-}
-
-bool WaitUntil(WizardSession& w, bool (WizardSession::*state)() const, DWORD ms) {
-    for (DWORD waited = 0; waited < ms && !(w.*state)(); waited += 100) ::Sleep(100);
-    return (w.*state)();
-}
-
-// An edit field's text in another process (GetWindowText reads only captions there).
-std::wstring FieldText(HWND field) {
-    wchar_t text[128] = {};
-    ::SendMessageW(field, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-// Types text with the keyboard into a field of the wizard.
-void TypeInto(HWND top, HWND field, const std::wstring& text) {
-    gui::Click(field);
-    ::SetForegroundWindow(top);
-    for (wchar_t c : text) gui::PressKey(static_cast<WORD>(::towupper(c)));
-}
-
-// Chooses an item of an account list with real clicks: open the list, click the item.
-bool ChooseListItem(HWND comboEx, int index) {
-    HWND combo = reinterpret_cast<HWND>(::SendMessageW(comboEx, CBEM_GETCOMBOCONTROL, 0, 0));
-    gui::Click(combo ? combo : comboEx);
-    HWND dropped = nullptr;
-    for (int i = 0; i < 20 && !dropped; ++i, ::Sleep(100))
-        for (HWND top : gui::TopWindows(0)) {
-            wchar_t cls[32] = {};
-            ::GetClassNameW(top, cls, 32);
-            if (::lstrcmpiW(cls, L"ComboLBox") == 0) dropped = top;
-        }
-    if (!dropped) return false;
-    RECT listRect{};
-    ::GetWindowRect(dropped, &listRect);
-    const int itemHeight = static_cast<int>(::SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
-    gui::ClickAt((listRect.left + listRect.right) / 2, listRect.top + 1 + index * itemHeight + itemHeight / 2);
-    return true;
-}
-
-// The four numbers of a dotted address.
-bool SplitAddress(const std::wstring& address, std::wstring parts[4]) {
-    size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        size_t end = address.find(L'.', start);
-        if ((end == std::wstring::npos) != (i == 3)) return false;
-        parts[i] = address.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        start = end + 1;
-    }
-    return true;
-}
-
-// Intro, then the type page with this PC's role on the network.
-void ChooseNetworkRole(WizardSession& w, bool sending, const wchar_t* shot) {
-    ASSERT_TRUE(w.started());
-    gui::Screenshot(std::wstring(shot) + L"-01-intro");
-    w.Next();
-    ASSERT_EQ(w.Page(), gui::kTypePage);
-    w.ChooseType(sending, false);
-    ASSERT_TRUE(w.NextEnabled());
-    gui::Screenshot(std::wstring(shot) + L"-02-type");
-}
-
-// The receiving PC's search found the sending PC, or the user typed its address: from the
-// connection to the account page, where the sending PC's account goes to a new account.
-void MapOntoNewAccount(WizardSession& w, const std::wstring& newAccount) {
-    ASSERT_EQ(WaitForPage(w, gui::kAccountPage, 60000), gui::kAccountPage) << "the session reached the accounts";
-    HWND page = w.Control(gui::kAccountPage);
-    EXPECT_FALSE(gui::Text(::GetDlgItem(page, IDC_ACCMAP_LABEL0)).empty()) << "the sending PC's account";
-    gui::Screenshot(L"recv-05-accounts");
-    HWND list = ::GetDlgItem(page, IDC_ACCMAP_LIST0);
-    const int items = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
-    ASSERT_GE(items, 3) << "prompt or locals, EXCLUDE, CREATE";
-    ASSERT_TRUE(ChooseListItem(list, items - 1)) << "the list did not open";
-    HWND nameBox = w.WaitBox();
-    ASSERT_TRUE(nameBox) << "the new account's name box";
-    HWND nameField = gui::FindControl(nameBox, IDC_MSG_NAME);
-    ::SendMessageW(nameField, EM_SETSEL, 0, -1);
-    ::SetForegroundWindow(nameBox);
-    ::SetFocus(nameField);
-    for (wchar_t c : newAccount) gui::PressKey(static_cast<WORD>(::towupper(c)));
-    ASSERT_EQ(FieldText(nameField), newAccount);
-    gui::Screenshot(L"recv-06-new-account");
-    w.Answer(true);
-    for (int i = 0; i < 50 && ::SendMessageW(list, CB_GETCOUNT, 0, 0) == items; ++i) ::Sleep(100);
-    ASSERT_EQ(::SendMessageW(list, CB_GETCOUNT, 0, 0), items + 1) << "the new account joins the lists";
-    gui::Screenshot(L"recv-07-accounts-mapped");
-}
-
-}  // namespace
+using namespace gui::pair;
 
 // The sending PC: type page, data page with the user's categories, waiting page with its
 // address, then the progress page while the other PC drives the run, and the end page.
@@ -210,9 +78,16 @@ TEST(PcPair, ReceivingPc) {
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(FieldText(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1 + i)), parts[i]);
         gui::Screenshot(L"recv-04-typed");
+        // The sending PC is held still for a moment (by the script), so the waiting box that
+        // stands until it answers can be seen.
+        Mark(L"typed");
+        ASSERT_TRUE(WaitMark(L"sender-held", 60000));
         gui::Click(::GetDlgItem(w.window(), IDC_NEXT));
-        // The waiting box stands until the sending PC has answered.
-        if (w.Page() == gui::kConnectPage && w.WaitBox(3000)) gui::Screenshot(L"recv-04-connecting");
+        HWND waiting = w.WaitBox(15000);
+        EXPECT_TRUE(waiting) << "the waiting box while the sending PC has not answered";
+        EXPECT_EQ(w.Page(), gui::kConnectPage);
+        gui::Screenshot(L"recv-04-connecting");
+        Mark(L"box-seen");
     } else {
         // The sending PC is near: the search may have found it before the page is seen.
         ASSERT_TRUE(w.Page() == gui::kConnectPage || w.Page() == gui::kAccountPage) << w.Page();
