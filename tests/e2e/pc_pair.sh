@@ -138,13 +138,15 @@ pair_kill() {
 }
 
 pair_down() {
-    local side
+    local rc=$? side pc
     for side in send recv; do
-        [ -n "$(pair_pc "$side")" ] || continue
+        pc=$(pair_pc "$side")
+        [ -n "$pc" ] || continue
         pair_kill "$side"
-        drop_pc_netns "$(pair_pc "$side")"
+        drop_pc_netns "$pc"
         [ -n "${PAIR_XVFB[$side]:-}" ] && kill "${PAIR_XVFB[$side]}" 2>/dev/null
+        # The PCs are copies: after a failure they stay for a look, until the next run.
+        [ "$rc" = 0 ] && rm -rf "$(prefix_dir "$pc")" "$WINE_ROOT/home-$pc"
     done
-    # The prefixes are copies: keep them for a look after a failure, until the next run.
     true
 }
