@@ -7,6 +7,8 @@ network namespace. Against a sending PC (we connect) or a receiving PC (we liste
   net_peer.py second HOST                take the session with INIT, let a second connection try
                                          INIT too; the second gets nothing and is closed
   net_peer.py serve SCENARIO             listen on 20101 and play a scenario to a receiving PC
+  net_peer.py mute                       listen on 20101, take every connection, never answer
+                                         (runs until it is stopped)
 Prints "OK ..." or "BAD ..." lines; exit code 0 when every check held.
 """
 import os
@@ -132,9 +134,24 @@ def serve(scenario):
     srv.close()
 
 
+def mute():
+    srv = socket.socket()
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(("0.0.0.0", PORT))
+    srv.listen(5)
+    print("LISTENING", flush=True)
+    held = []
+    while True:
+        conn, addr = srv.accept()
+        held.append(conn)
+        print("ACCEPTED %s" % addr[0], flush=True)
+
+
 def main():
     mode = sys.argv[1]
-    if mode == "serve":
+    if mode == "mute":
+        mute()
+    elif mode == "serve":
         serve(sys.argv[2])
     else:
         {"probe": probe, "garbage": garbage, "second": second}[mode](sys.argv[2])

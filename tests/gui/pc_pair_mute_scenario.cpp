@@ -1,0 +1,58 @@
+// The receiving PC against a PC that takes the connection on the session port and never
+// answers (tests/e2e/pair_mute.sh). The search finds it and connects; the page keeps its
+// Cancel and Retry. Cancelled, the user types its address: the waiting box stands until the
+// user gives up, and the page is back to typing another address.
+#include "pc_pair.h"
+
+using gui::WizardSession;
+using namespace gui::pair;
+
+TEST(PcPairMute, ReceivingPcKeepsAWayOut) {
+    if (PairFolder().empty()) GTEST_SKIP() << "played by tests/e2e/pair_mute.sh";
+    WizardSession w(L"", kProgram);
+    ChooseNetworkRole(w, false, L"mute");
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kConnectPage);
+    HWND connect = w.Control(gui::kConnectPage);
+    HWND cancel = ::GetDlgItem(connect, IDC_NTCONFIGTCP_CANCEL);
+    HWND retry = ::GetDlgItem(connect, IDC_NTCONFIGTCP_RETRY);
+    // The search ends within a few seconds on a /24; the mute PC is found and held.
+    ::Sleep(4000);
+    EXPECT_EQ(w.Page(), gui::kConnectPage) << "nobody said CONNECT: the page stays";
+    EXPECT_FALSE(w.WaitBox(0)) << "found, so no NOSYSTEM";
+    EXPECT_TRUE(gui::Visible(cancel) && gui::Enabled(cancel)) << "Cancel is a way out";
+    EXPECT_TRUE(gui::Visible(retry) && gui::Enabled(retry)) << "Retry is a way out";
+    gui::Screenshot(L"mute-03-found-but-silent");
+
+    // Retry searches again (and finds the same silent PC); then Cancel gives the address boxes.
+    gui::Click(retry);
+    gui::Click(retry);
+    ::Sleep(3000);
+    EXPECT_EQ(w.Page(), gui::kConnectPage);
+    EXPECT_TRUE(gui::Visible(cancel) && gui::Enabled(cancel));
+    gui::Click(cancel);
+    ASSERT_TRUE(WaitUntil(w, &WizardSession::NextEnabled, 10000)) << "Cancel leads to typing";
+    ASSERT_TRUE(gui::Visible(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1)));
+
+    // The typed address of the silent PC: the waiting box, which the user can give up.
+    std::wstring parts[4];
+    ASSERT_TRUE(SplitAddress(Env(L"TESSARO_PAIR_ADDRESS"), parts));
+    for (int i = 0; i < 4; ++i) TypeInto(w.window(), ::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1 + i), parts[i]);
+    gui::Click(::GetDlgItem(w.window(), IDC_NEXT));
+    HWND waiting = w.WaitBox(10000);
+    ASSERT_TRUE(waiting) << "the waiting box";
+    ::Sleep(3000);
+    EXPECT_TRUE(::IsWindow(waiting)) << "the silent PC never ends the wait by itself";
+    gui::Screenshot(L"mute-04-waiting");
+    w.Answer(false);
+    for (int i = 0; i < 50 && ::IsWindow(waiting); ++i) ::Sleep(100);
+    EXPECT_FALSE(::IsWindow(waiting)) << "Cancel ends the wait";
+    ASSERT_TRUE(WaitUntil(w, &WizardSession::NextEnabled, 10000)) << "typing another address is possible";
+    EXPECT_EQ(w.Page(), gui::kConnectPage);
+    EXPECT_EQ(FieldText(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1)), parts[0]) << "the typed address stays";
+    gui::Screenshot(L"mute-05-back-to-typing");
+    w.Close();
+    ASSERT_TRUE(w.WaitBox()) << "the exit question";
+    w.Answer(true);
+    EXPECT_TRUE(w.Ended());
+}
