@@ -93,12 +93,15 @@ int CAccountMapping::CheckAndLoad() {
     }
     usbDriveList = FindUsbDrives();
     if (FindStoreDrive(usbDriveList, storeRoot).empty()) {
+        WriteLog(L"USB store: no USB drive holds JXQ\\PCInfo.txt");
         ShowMessage(L"DISK", L"DISKDESC", kMsgInfo);
         return 1;
     }
+    WriteLog(L"USB store found on " + storeRoot);
     CopyStoreInfo();
     SystemInfo info = ThisPcInfo();
     if (int reason = CheckCompatibility(info); reason != 0) {
+        WriteLog(L"USB store refused: compatibility code " + std::to_wstring(reason));
         SendToMain(WM_ENDMIGRATION, reason, 0);
         return 0;
     }
