@@ -94,7 +94,7 @@ text_of() {
     else cat "$1"; fi
 }
 # The lines of one section of an INI-style text.
-section_of() { awk -v s="[$2]" '$0 == s {on = 1; next} /^\[/ {on = 0} on' <<<"$1" | tr -d '\r'; }
+section_of() { tr -d '\r' <<<"$1" | awk -v s="[$2]" '$0 == s {on = 1; next} /^\[/ {on = 0} on'; }
 
 # ---- 1. the old PC ----
 echo "== the old PC ($SEND) writes the store onto the stick"

@@ -43,7 +43,7 @@ Expected ExpectedFigures() {
 std::wstring FilesText(int files) { return std::to_wstring(files) + L" files"; }
 std::wstring SizeText(int megabytes) { return std::to_wstring(megabytes) + L".00 MB"; }
 
-void Shot(const std::wstring& name) { gui::Screenshot(L"usb-pair-" + name); }
+void Shot(const std::wstring& name, DWORD settleMs = 200) { gui::Screenshot(L"usb-pair-" + name, settleMs); }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {
     for (DWORD waited = 0; waited < ms; waited += 100) {
@@ -56,6 +56,16 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {
 int WaitForPage(WizardSession& w, int page, DWORD ms) {
     WaitUntil([&] { return w.Page() == page; }, ms);
     return w.Page();
+}
+
+// Next on the page before a USB run. A small store is written or applied within a second or
+// so: the run page is photographed the moment it shows. The end page follows.
+void NextIntoTheRun(WizardSession& w, int endPage, const std::wstring& shot) {
+    gui::ClickAt(::GetDlgItem(w.window(), IDC_NEXT), 20, 10, false);
+    int page = 0;
+    for (int i = 0; i < 300 && (page = w.Page()) != gui::kUsbRunPage && page != endPage; ++i) ::Sleep(10);
+    if (page == gui::kUsbRunPage) Shot(shot, 80);
+    EXPECT_TRUE(page == gui::kUsbRunPage || page == endPage) << page;
 }
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -203,7 +213,7 @@ TEST(UsbPairSend, TheOldPcWritesItsDataToTheStick) {
     HWND drive = ::GetDlgItem(drivePage, 1015);
     ASSERT_TRUE(WaitUntil([&] { return gui::Visible(drive); }, 5000)) << "the stick is listed";
     EXPECT_NE(gui::Text(drive).find(L"(E:)"), std::wstring::npos);
-    EXPECT_NE(gui::Text(drive).find(L"free"), std::wstring::npos) << "room enough on the stick";
+    EXPECT_TRUE(gui::Enabled(drive)) << "room enough on the stick";
     EXPECT_FALSE(gui::Visible(::GetDlgItem(drivePage, 1099))) << "one USB drive";
     EXPECT_FALSE(w.NextEnabled()) << "Next waits for a drive";
     gui::Click(drive);
@@ -211,10 +221,7 @@ TEST(UsbPairSend, TheOldPcWritesItsDataToTheStick) {
     Shot(L"send-4-drive");
 
     // The run page while scanstate writes the store into E:\JXQ, then the end page.
-    gui::ClickAt(::GetDlgItem(w.window(), IDC_NEXT), 20, 10, false);
-    ::Sleep(300);
-    if (w.Page() == gui::kUsbRunPage) Shot(L"send-5-run");
-    EXPECT_TRUE(w.Page() == gui::kUsbRunPage || w.Page() == gui::kFinishPage) << w.Page();
+    NextIntoTheRun(w, gui::kFinishPage, L"send-5-run");
     ASSERT_EQ(WaitForPage(w, gui::kFinishPage, 120000), gui::kFinishPage) << "scanstate ended";
     HWND finish = w.Control(gui::kFinishPage);
     EXPECT_EQ(gui::Text(::GetDlgItem(finish, 1142)), FilesText(expected.files));
@@ -322,8 +329,11 @@ TEST(UsbPairReceive, TheNewPcAppliesTheStickToANewAccount) {
         << "the old PC's information file came from the stick";
     EXPECT_EQ(gui::ReadFileBytes(program + L"\\Applist.ini"), gui::ReadFileBytes(store + L"\\Applist.ini"));
     std::wstring account1 = gui::ProfileValue(store + L"\\PCInfo.txt", L"ACCOUNT", L"ACCOUNT1");
-    std::wstring fullName = account1.substr(account1.find(L',', account1.find(L',') + 1) + 1);
-    EXPECT_EQ(gui::Text(::GetDlgItem(page, kAccountLabel0)), fullName);
+    // domain,name,full name; an empty full name shows the name.
+    const size_t nameStart = account1.find(L',') + 1, nameEnd = account1.find(L',', nameStart);
+    std::wstring shown = account1.substr(nameEnd + 1);
+    if (shown.empty()) shown = account1.substr(nameStart, nameEnd - nameStart);
+    EXPECT_EQ(gui::Text(::GetDlgItem(page, kAccountLabel0)), shown);
     EXPECT_FALSE(gui::Visible(::GetDlgItem(page, kAccountLabel0 + 1))) << "one account of the old PC: one row";
     HWND list = ::GetDlgItem(page, kAccountList0);
     EXPECT_EQ(::SendMessageW(list, CB_GETCURSEL, 0, 0), 1) << "the same user name here is preselected";
@@ -333,10 +343,7 @@ TEST(UsbPairReceive, TheNewPcAppliesTheStickToANewAccount) {
     CreateAnna(w, list, L"recv");
     Shot(L"recv-6-account-mapped");
 
-    gui::ClickAt(::GetDlgItem(w.window(), IDC_NEXT), 20, 10, false);
-    ::Sleep(300);
-    if (w.Page() == gui::kUsbRunPage) Shot(L"recv-7-run");
-    EXPECT_TRUE(w.Page() == gui::kUsbRunPage || w.Page() == gui::kCompletePage) << w.Page();
+    NextIntoTheRun(w, gui::kCompletePage, L"recv-7-run");
     ASSERT_EQ(WaitForPage(w, gui::kCompletePage, 120000), gui::kCompletePage) << "loadstate ended";
     HWND complete = w.Control(gui::kCompletePage);
     EXPECT_EQ(gui::Text(::GetDlgItem(complete, 1146)), FilesText(expected.files));
