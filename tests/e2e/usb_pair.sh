@@ -10,6 +10,8 @@
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
 tests=$1
+# ctest names these; a run by hand takes the 32-bit tree's.
+export TESSARO_SCREENSHOTS=${TESSARO_SCREENSHOTS:-B:/screenshots} TESSARO_DIST=${TESSARO_DIST:-B:/dist}
 SEND=i12send
 RECV=i12recv
 STICK=$BUILD/sticks/i12pair
@@ -83,9 +85,11 @@ TESSARO_PAIR_MB=$((bytes / 1048576))
 export TESSARO_PAIR_FILES TESSARO_PAIR_MB
 echo "data set: $TESSARO_PAIR_FILES files, $bytes bytes in the chosen categories"
 
-# Runs GUI steps of the scenario in one PC.
+# Runs GUI steps of the scenario in one PC. Waited for in the background, so an interrupt
+# reaches the clean-up at once.
 run_steps() {  # pc, gtest filter
-    TESSARO_PC=$1 "$REPO/scripts/wine-run" "$tests" --gtest_filter="$2"
+    TESSARO_PC=$1 "$REPO/scripts/wine-run" "$tests" --gtest_filter="$2" &
+    wait $!
 }
 
 # A text file of the program: UTF-16LE (with its byte-order mark) or UTF-8, printed as UTF-8.
@@ -96,9 +100,22 @@ text_of() {
 # The lines of one section of an INI-style text.
 section_of() { tr -d '\r' <<<"$1" | awk -v s="[$2]" '$0 == s {on = 1; next} /^\[/ {on = 0} on'; }
 
+# The log of a PC holds a line with each of the texts.
+check_log() {  # whose, log file, texts...
+    local whose=$1 file=$2 missing=0 line
+    shift 2
+    for line in "$@"; do
+        grep -qF "$line" "$file" 2>/dev/null || { fail "$whose's JXQ_LOG.txt has no line \"$line\""; missing=1; }
+    done
+    [ $missing = 1 ] || pass "$whose's JXQ_LOG.txt has the run's lines"
+}
+
 # ---- 1. the old PC ----
 echo "== the old PC ($SEND) writes the store onto the stick"
-run_steps $SEND 'UsbPairSend.*' || fail "the old PC's wizard steps"
+if ! run_steps $SEND 'UsbPairSend.*'; then
+    fail "the old PC's wizard steps: the new PC has nothing to apply"
+    exit 1
+fi
 
 jxq=$STICK/JXQ
 [ -s "$jxq/USMT/USMT.MIG" ] && pass "E:\\JXQ\\USMT\\USMT.MIG" || fail "no store on the stick"
@@ -131,9 +148,7 @@ else
     fail "migCustom.xml on the stick is not the old PC's rules file"
 fi
 send_log=$(prefix_dir $SEND)/drive_c/$PROGRAM/JXQ_LOG.txt
-for line in 'USB run: scanstate' 'USB run: scanstate ended' 'USB copy: PCInfo.txt'; do
-    grep -q "$line" "$send_log" 2>/dev/null || fail "the old PC's JXQ_LOG.txt has no line \"$line\""
-done
+check_log "the old PC" "$send_log" 'USB run: scanstate' 'USB run: scanstate ended' 'USB copy: PCInfo.txt'
 
 # ---- 2. the new PC: bad sticks are refused and apply nothing ----
 echo "== the new PC ($RECV) refuses what it must not apply"
@@ -166,9 +181,7 @@ if [ -f "$victim" ]; then
     mv -f "$victim.keep" "$victim"
 fi
 recv_log=$(prefix_dir $RECV)/drive_c/$PROGRAM/JXQ_LOG.txt
-for line in 'USB store found' 'USB run: loadstate' 'USB run: loadstate ended' 'resume task'; do
-    grep -q "$line" "$recv_log" 2>/dev/null || fail "the new PC's JXQ_LOG.txt has no line \"$line\""
-done
+check_log "the new PC" "$recv_log" 'USB store found' 'USB run: loadstate' 'USB run: loadstate ended' 'resume task'
 
 if [ "$failures" = 0 ]; then echo "PASS: USB migration on two PCs"; exit 0; fi
 echo "FAIL: $failures check(s) of the USB migration on two PCs failed"
