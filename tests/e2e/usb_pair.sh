@@ -110,6 +110,10 @@ check_log() {  # whose, log file, texts...
     [ $missing = 1 ] || pass "$whose's JXQ_LOG.txt has the run's lines"
 }
 
+# ---- 0. the new PC before the old one has written the stick ----
+echo "== the new PC ($RECV) finds no store on the empty stick"
+run_steps $RECV 'UsbPairReceive.StickWithoutStoreIsReported' || fail "the new PC with an empty stick"
+
 # ---- 1. the old PC ----
 echo "== the old PC ($SEND) writes the store onto the stick"
 if ! run_steps $SEND 'UsbPairSend.*'; then

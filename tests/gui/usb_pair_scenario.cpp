@@ -245,6 +245,28 @@ TEST(UsbPairSend, TheOldPcWritesItsDataToTheStick) {
 
 // ---- the new PC ----
 
+// Before the old PC has written anything the stick holds no store: the new PC says so and
+// stays where it is.
+TEST(UsbPairReceive, StickWithoutStoreIsReported) {
+    if (!ExpectedFigures().known) GTEST_SKIP() << "a step of tests/e2e/usb_pair.sh";
+    ASSERT_FALSE(Exists(std::wstring(kStore) + L"\\PCInfo.txt")) << "an empty stick";
+    WizardSession w(L"", kProgram);
+    ToAccountStep(w);
+    HWND box = w.WaitBox();
+    ASSERT_TRUE(box) << "the message about the stick";
+    EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_HEADING)), L"No USB drive with the data of the old PC was found.");
+    EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_BODY)),
+              L"Connect the USB drive that Tessaro wrote to on the old PC, then try again.");
+    Shot(L"recv-no-store");
+    w.Answer(false);
+    EXPECT_TRUE(WaitUntil([&] { return w.WaitBox(0) == nullptr; }, 3000));
+    EXPECT_EQ(w.Page(), gui::kTypePage) << "the wizard stays on the type page";
+    w.Close();
+    ASSERT_TRUE(w.WaitBox());
+    w.Answer(true);
+    EXPECT_TRUE(w.Ended());
+}
+
 TEST(UsbPairReceive, StoreFromAnotherInterfaceLanguageIsRefused) {
     if (!ExpectedFigures().known) GTEST_SKIP() << "a step of tests/e2e/usb_pair.sh";
     ChangedInfo russian(L"OS", L"LANG", L"1049");
