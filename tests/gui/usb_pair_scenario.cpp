@@ -58,6 +58,25 @@ int WaitForPage(WizardSession& w, int page, DWORD ms) {
     return w.Page();
 }
 
+// The figures of an end page after a good USB run: its three values (files, size, time, ids
+// from firstValue on) and its first explanation line, which a failure text would replace.
+void ExpectGoodUsbResult(HWND endPage, int firstValue, int firstLine, const Expected& expected) {
+    EXPECT_EQ(gui::Text(::GetDlgItem(endPage, firstValue)), FilesText(expected.files));
+    EXPECT_EQ(gui::Text(::GetDlgItem(endPage, firstValue + 1)), SizeText(expected.megabytes));
+    const std::wstring elapsed = gui::Text(::GetDlgItem(endPage, firstValue + 2));
+    EXPECT_TRUE(elapsed.size() == 8 && elapsed[2] == L':' && elapsed[5] == L':');
+    EXPECT_EQ(gui::Text(::GetDlgItem(endPage, 1246)), L"USB drive");
+    EXPECT_TRUE(gui::Visible(::GetDlgItem(endPage, firstLine))) << "no failure text";
+}
+
+// The user closes the wizard before a run and confirms it.
+void QuitWizard(WizardSession& w) {
+    w.Close();
+    ASSERT_TRUE(w.WaitBox()) << "the question whether to quit";
+    w.Answer(true);
+    EXPECT_TRUE(w.Ended());
+}
+
 // Next on the page before a USB run. A small store is written or applied within a second or
 // so: the run page is photographed the moment it shows. The end page follows.
 void NextIntoTheRun(WizardSession& w, int endPage, const std::wstring& shot) {
@@ -224,12 +243,7 @@ TEST(UsbPairSend, TheOldPcWritesItsDataToTheStick) {
     NextIntoTheRun(w, gui::kFinishPage, L"send-5-run");
     ASSERT_EQ(WaitForPage(w, gui::kFinishPage, 120000), gui::kFinishPage) << "scanstate ended";
     HWND finish = w.Control(gui::kFinishPage);
-    EXPECT_EQ(gui::Text(::GetDlgItem(finish, 1142)), FilesText(expected.files));
-    EXPECT_EQ(gui::Text(::GetDlgItem(finish, 1143)), SizeText(expected.megabytes));
-    const std::wstring elapsed = gui::Text(::GetDlgItem(finish, 1144));
-    EXPECT_TRUE(elapsed.size() == 8 && elapsed[2] == L':' && elapsed[5] == L':');
-    EXPECT_EQ(gui::Text(::GetDlgItem(finish, 1246)), L"USB drive");
-    EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, 1145))) << "no failure text";
+    ExpectGoodUsbResult(finish, 1142, 1145, expected);
     EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, 1227))) << "the install link after a USB run";
     Shot(L"send-6-finish");
 
@@ -261,10 +275,7 @@ TEST(UsbPairReceive, StickWithoutStoreIsReported) {
     w.Answer(false);
     EXPECT_TRUE(WaitUntil([&] { return w.WaitBox(0) == nullptr; }, 3000));
     EXPECT_EQ(w.Page(), gui::kTypePage) << "the wizard stays on the type page";
-    w.Close();
-    ASSERT_TRUE(w.WaitBox());
-    w.Answer(true);
-    EXPECT_TRUE(w.Ended());
+    QuitWizard(w);
 }
 
 TEST(UsbPairReceive, StoreFromAnotherInterfaceLanguageIsRefused) {
@@ -303,10 +314,7 @@ TEST(UsbPairReceive, AccountNameThatCouldChangeTheCommandLineIsRefused) {
     w.Answer(false);
     EXPECT_TRUE(WaitUntil([&] { return ::SendMessageW(list, CB_GETCURSEL, 0, 0) == 0; }, 3000))
         << "the row is back on the prompt";
-    w.Close();
-    ASSERT_TRUE(w.WaitBox());
-    w.Answer(true);
-    EXPECT_TRUE(w.Ended());
+    QuitWizard(w);
 }
 
 // One byte of the store changed on its way between the PCs: loadstate reads the whole store
@@ -368,12 +376,7 @@ TEST(UsbPairReceive, TheNewPcAppliesTheStickToANewAccount) {
     NextIntoTheRun(w, gui::kCompletePage, L"recv-7-run");
     ASSERT_EQ(WaitForPage(w, gui::kCompletePage, 120000), gui::kCompletePage) << "loadstate ended";
     HWND complete = w.Control(gui::kCompletePage);
-    EXPECT_EQ(gui::Text(::GetDlgItem(complete, 1146)), FilesText(expected.files));
-    EXPECT_EQ(gui::Text(::GetDlgItem(complete, 1147)), SizeText(expected.megabytes));
-    const std::wstring elapsed = gui::Text(::GetDlgItem(complete, 1148));
-    EXPECT_TRUE(elapsed.size() == 8 && elapsed[2] == L':' && elapsed[5] == L':');
-    EXPECT_EQ(gui::Text(::GetDlgItem(complete, 1246)), L"USB drive");
-    EXPECT_TRUE(gui::Visible(::GetDlgItem(complete, 1160))) << "no failure text";
+    ExpectGoodUsbResult(complete, 1146, 1160, expected);
     EXPECT_NE(w.RecordedCommands().find(L"schtasks.exe  /create /XML \"" + program + L"\\Tessaro_64.xml\" /tn \"Tessaro\""),
               std::wstring::npos)
         << "the resume task of a 64-bit PC";
