@@ -17,7 +17,7 @@ namespace {
 constexpr int kDescription = 1063, kTitle1 = 1061, kTitle2 = 1062, kMark1 = 1166, kMark2 = 1169;
 constexpr int kLabelIds[kMaxSourceAccounts] = {1123, 1124, 1125, 1126, 1127};
 constexpr int kListIds[kMaxSourceAccounts] = {1163, 1164, 1165, 1167, 1168};
-constexpr int kRowTop = 194, kRowStep = 51;
+constexpr int kRowTop = 194, kRowStep = 51, kItemHeight = 38;
 
 // Interface languages whose heading of the sending PC's column needs more room.
 bool WideTitle(LANGID id) {
@@ -64,7 +64,7 @@ BOOL CAccountMapping::OnInitDialog() {
     Place(kMark2, 469, 160, 3, 15);
 
     // An empty image list of 10 x 38 pictures makes every item 38 pixels high.
-    m_imageList = ::ImageList_Create(10, 38, ILC_COLOR32, 0, 1);
+    m_imageList = ::ImageList_Create(10, kItemHeight, ILC_COLOR32, 0, 1);
     for (int r = 0; r < kMaxSourceAccounts; ++r) {
         const int y = kRowTop + kRowStep * r;
         Place(kLabelIds[r], 88, y + 13, 230, 44);
@@ -78,6 +78,10 @@ BOOL CAccountMapping::OnInitDialog() {
         }
         ::SendMessageW(m_lists[r], WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
         ::SendMessageW(m_lists[r], CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_imageList));
+        // Where the image list does not reach the heights (Wine keeps the font's), they are set
+        // as well: the selection field fills the row's box, and so do the items.
+        ::SendMessageW(m_lists[r], CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kItemHeight);
+        ::SendMessageW(m_lists[r], CB_SETITEMHEIGHT, 0, kItemHeight);
         SetStaticColor(kLabelIds[r], 0x1E1E1E);
     }
     for (int id : {kDescription, kTitle1, kTitle2}) SetStaticColor(id, 0x323232);
@@ -93,12 +97,15 @@ int CAccountMapping::CheckAndLoad() {
     }
     usbDriveList = FindUsbDrives();
     if (FindStoreDrive(usbDriveList, storeRoot).empty()) {
+        WriteLog(L"USB store: no USB drive holds JXQ\\PCInfo.txt");
         ShowMessage(L"DISK", L"DISKDESC", kMsgInfo);
         return 1;
     }
+    WriteLog(L"USB store found on " + storeRoot);
     CopyStoreInfo();
     SystemInfo info = ThisPcInfo();
     if (int reason = CheckCompatibility(info); reason != 0) {
+        WriteLog(L"USB store refused: compatibility code " + std::to_wstring(reason));
         SendToMain(WM_ENDMIGRATION, reason, 0);
         return 0;
     }

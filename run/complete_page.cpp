@@ -42,5 +42,7 @@ void CComplete::ShowResult(const std::wstring& elapsed) {
 }
 
 void CComplete::CreateResumeTask() {
-    RunHidden(L"schtasks.exe", ResumeTaskParameters(GetAppPath(ResumeTaskFile(ThisPcInfo().archCode))));
+    const std::wstring parameters = ResumeTaskParameters(GetAppPath(ResumeTaskFile(ThisPcInfo().archCode)));
+    WriteLog(L"resume task: schtasks.exe" + parameters);
+    RunHidden(L"schtasks.exe", parameters);
 }

@@ -65,13 +65,19 @@ void CFinish::ShowResult(const std::wstring& elapsed, const std::wstring& drive)
 }
 
 void CFinish::CopyInfoToUsb(const std::wstring& drive) {
-    bool any = ::CopyFileW(GetAppPath(L"PCInfo.txt").c_str(), PathOnDrive(drive, L"JXQ\\PCInfo.txt").c_str(), FALSE);
-    any |= ::CopyFileW(GetAppPath(L"Applist.ini").c_str(), PathOnDrive(drive, L"JXQ\\Applist.ini").c_str(), FALSE) != FALSE;
+    // Each copy is logged with its result: a partial failure is not shown to the user.
+    auto copy = [&drive](const std::wstring& local, const wchar_t* onDrive) {
+        const std::wstring target = PathOnDrive(drive, onDrive);
+        const bool copied = ::CopyFileW(GetAppPath(local).c_str(), target.c_str(), FALSE) != FALSE;
+        WriteLog(L"USB copy: " + local + L" to " + target +
+                 (copied ? std::wstring(L" done") : L" failed, error " + std::to_wstring(::GetLastError())));
+        return copied;
+    };
+    bool any = copy(L"PCInfo.txt", L"JXQ\\PCInfo.txt");
+    any |= copy(L"Applist.ini", L"JXQ\\Applist.ini");
     const int arch = ThisPcInfo().archCode;
-    if (arch == kArch32 || arch == kArch64) {
-        std::wstring rules = std::wstring(arch == kArch32 ? L"x86" : L"x64") + L"\\migCustom.xml";
-        any |= ::CopyFileW(GetAppPath(rules).c_str(), PathOnDrive(drive, L"JXQ\\migCustom.xml").c_str(), FALSE) != FALSE;
-    }
+    if (arch == kArch32 || arch == kArch64)
+        any |= copy(std::wstring(arch == kArch32 ? L"x86" : L"x64") + L"\\migCustom.xml", L"JXQ\\migCustom.xml");
     if (!any) ShowMessage(L"USBCOPY", L"", kMsgInfo);
 }
 

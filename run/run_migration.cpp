@@ -10,6 +10,7 @@
 #include "engine/usb_drives.h"
 #include "framework/thread.h"
 #include "services/language.h"
+#include "services/services.h"
 #include "services/worker_thread.h"
 
 namespace {
@@ -107,6 +108,7 @@ int CRunMigration::StartRun(const std::wstring& root, const std::wstring& mappin
     }
     m_percentText = LangText(L"RUN", L"INITIALIZE");
     SetText(kPercent, m_percentText);
+    WriteLog(L"USB run: " + m_driver.commandLine);
     StartWorker(sending ? kScanTimer : kLoadTimer);
     return 0;
 }
@@ -128,6 +130,8 @@ void CRunMigration::StartWorker(int timerId) {
 void CRunMigration::OnUsmtDone() {
     EndWorker(m_worker);
     FinishRun();
+    WriteLog(std::wstring(L"USB run: ") + (role == kRoleSending ? L"scanstate" : L"loadstate") + L" ended after " +
+             elapsedText);
     SendToMain(WM_CHANGEPAGE, role == kRoleSending ? kCmdSendingFinished : kCmdReceivingFinished, 1);
 }
 

@@ -265,8 +265,8 @@ bool PngEncoder(CLSID* clsid) {
 }
 }  // namespace
 
-bool Screenshot(const std::wstring& name) {
-    Settle(200);
+bool Screenshot(const std::wstring& name, DWORD settleMs) {
+    Settle(settleMs);
     int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
     HDC screen = ::GetDC(nullptr);
     HDC mem = ::CreateCompatibleDC(screen);

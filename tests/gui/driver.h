@@ -62,8 +62,8 @@ void PressKey(WORD vk);
 // Lets the program handle what the input caused.
 void Settle(DWORD ms = 400);
 
-// Saves the screen as build/screenshots/<name>.png.
-bool Screenshot(const std::wstring& name);
+// Saves the screen as build/screenshots/<name>.png, after letting the program draw for a while.
+bool Screenshot(const std::wstring& name, DWORD settleMs = 200);
 
 // A file's bytes (empty when it cannot be read), and a file written with exactly these bytes.
 std::string ReadFileBytes(const std::wstring& path);

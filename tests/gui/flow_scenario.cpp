@@ -186,14 +186,16 @@ TEST(Flow, ReceivingOverTheNetwork) {
 
 TEST(Flow, ReceivingOnAUsbDrive) {
     // This PC has no USB drive holding a store: the wizard says so and stays where it is.
-    // (The whole receiving run from a stick is the USB receiving scenario.)
+    // (The whole receiving run from a stick is the USB pair scenario.)
     WizardSession w;
     ToTypePage(w);
     w.ChooseType(false, true);
     gui::Click(::GetDlgItem(w.window(), IDC_NEXT));  // the box that comes is the DISK message
     HWND box = w.WaitBox();
     ASSERT_TRUE(box) << "no store drive: the DISK message";
-    EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_BODY)), L"Free up some space and try again.");
+    EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_HEADING)), L"No USB drive with the data of the old PC was found.");
+    EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_BODY)),
+              L"Connect the USB drive that Tessaro wrote to on the old PC, then try again.");
     gui::Screenshot(L"flow-receiving-usb-no-store");
     w.Answer(false);
     // Closing a box takes Wine a moment before the wizard goes on.
