@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include <commctrl.h>
+
 #include <objidl.h>
 #include <gdiplus.h>
 #include <shellapi.h>
@@ -295,6 +297,35 @@ bool Screenshot(const std::wstring& name, DWORD settleMs) {
     ::DeleteDC(mem);
     ::ReleaseDC(nullptr, screen);
     return saved;
+}
+
+std::wstring FieldText(HWND field) {
+    wchar_t text[256] = {};
+    ::SendMessageW(field, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+bool ChooseComboItem(HWND combo, int index, const std::function<void()>& whileOpen) {
+    HWND inner = reinterpret_cast<HWND>(::SendMessageW(combo, CBEM_GETCOMBOCONTROL, 0, 0));
+    if (inner) combo = inner;
+    Click(combo);
+    // The dropped list is a window of its own (class ComboLBox) on top of the program.
+    HWND dropped = nullptr;
+    for (int i = 0; i < 20 && !dropped; ++i) {
+        for (HWND top : TopWindows(0)) {
+            wchar_t cls[32] = {};
+            ::GetClassNameW(top, cls, 32);
+            if (::lstrcmpiW(cls, L"ComboLBox") == 0) dropped = top;
+        }
+        if (!dropped) ::Sleep(100);
+    }
+    if (!dropped) return false;
+    if (whileOpen) whileOpen();
+    RECT listRect{};
+    ::GetWindowRect(dropped, &listRect);
+    const int itemHeight = static_cast<int>(::SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    ClickAt((listRect.left + listRect.right) / 2, listRect.top + 1 + index * itemHeight + itemHeight / 2);
+    return true;
 }
 
 std::wstring ProfileValue(const std::wstring& path, const wchar_t* section, const wchar_t* key) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,8 @@ HWND WaitWindowWithControl(DWORD pid, int controlId, DWORD ms = 15000);
 HWND FindControl(HWND top, int id);
 
 std::wstring Text(HWND control);
+// An edit field's text in another process (its window title is not its text there).
+std::wstring FieldText(HWND field);
 bool Visible(HWND control);
 bool Enabled(HWND control);
 
@@ -57,6 +60,9 @@ void DoubleClick(HWND control);
 void ClickAt(int x, int y);
 // Left click at a point of the control's client area; settle: wait for the program to handle it.
 void ClickAt(HWND control, int clientX, int clientY, bool settle = true);
+// Chooses an item of a combo box (or extended combo box) with real clicks: opens its list,
+// calls whileOpen (a screenshot, say), clicks the item. False when the list did not open.
+bool ChooseComboItem(HWND combo, int index, const std::function<void()>& whileOpen = {});
 // Presses and releases one key in the foreground window.
 void PressKey(WORD vk);
 // Lets the program handle what the input caused.

@@ -155,7 +155,9 @@ TEST(Korean, EveryPageShowsKoreanTexts) {
         // The run on this PC's drive may still be going: the end page comes when it ends.
         w.Post(WM_CHANGEPAGE, kCmdSendingFinished, 1);
         ShootIfShown(w, gui::kFinishPage, L"finish");
-        if (w.Page() == gui::kFinishPage) EXPECT_EQ(w.NextCaption(), Korean(L"COMMON", L"FINISH"));
+        if (w.Page() == gui::kFinishPage) {
+            EXPECT_EQ(w.NextCaption(), Korean(L"COMMON", L"FINISH"));
+        }
     }
     {  // The receiving PC on a USB drive, to its end page and the restart question.
         WizardSession w(L"", kFolder);

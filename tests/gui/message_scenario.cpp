@@ -50,13 +50,6 @@ std::wstring AllTexts(HWND top) {
     return texts;
 }
 
-// The text of an edit control of another process (its window title is not its text).
-std::wstring FieldText(HWND edit) {
-    wchar_t text[256] = {};
-    ::SendMessageW(edit, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 void SetName(HWND box, const std::wstring& name) {
     ::SendMessageW(gui::FindControl(box, IDC_MSG_NAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
 }
@@ -230,7 +223,7 @@ TEST_F(MessageBoxes, NewAccountNameIsAtMostTwentyCharacters) {
     ASSERT_TRUE(host.box);
     HWND name = host.Control(IDC_MSG_NAME);
     ASSERT_TRUE(name) << "the name field is shown";
-    EXPECT_EQ(FieldText(name), L"NewUser") << "the proposed name";
+    EXPECT_EQ(gui::FieldText(name), L"NewUser") << "the proposed name";
     EXPECT_EQ(gui::Text(host.Control(IDC_MSG_NAMELABEL)), LangText(L"ACCOUNT", L"NEWACCOUNTTITLE"));
     EXPECT_EQ(gui::Text(host.Control(IDC_MSG_FIRST)), LangText(L"COMMON", L"CREATE"));
     EXPECT_EQ(gui::Text(host.Control(IDC_MSG_SECOND)), LangText(L"COMMON", L"CANCEL"));

@@ -56,37 +56,11 @@ inline bool WaitUntil(gui::WizardSession& w, bool (gui::WizardSession::*state)()
     return (w.*state)();
 }
 
-// An edit field's text in another process (GetWindowText reads only captions there).
-inline std::wstring FieldText(HWND field) {
-    wchar_t text[128] = {};
-    ::SendMessageW(field, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 // Types text with the keyboard into a field of the wizard.
 inline void TypeInto(HWND top, HWND field, const std::wstring& text) {
     gui::Click(field);
     ::SetForegroundWindow(top);
     for (wchar_t c : text) gui::PressKey(static_cast<WORD>(::towupper(c)));
-}
-
-// Chooses an item of an account list with real clicks: open the list, click the item.
-inline bool ChooseListItem(HWND comboEx, int index) {
-    HWND combo = reinterpret_cast<HWND>(::SendMessageW(comboEx, CBEM_GETCOMBOCONTROL, 0, 0));
-    gui::Click(combo ? combo : comboEx);
-    HWND dropped = nullptr;
-    for (int i = 0; i < 20 && !dropped; ++i, ::Sleep(100))
-        for (HWND top : gui::TopWindows(0)) {
-            wchar_t cls[32] = {};
-            ::GetClassNameW(top, cls, 32);
-            if (::lstrcmpiW(cls, L"ComboLBox") == 0) dropped = top;
-        }
-    if (!dropped) return false;
-    RECT listRect{};
-    ::GetWindowRect(dropped, &listRect);
-    const int itemHeight = static_cast<int>(::SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
-    gui::ClickAt((listRect.left + listRect.right) / 2, listRect.top + 1 + index * itemHeight + itemHeight / 2);
-    return true;
 }
 
 // The four numbers of a dotted address.
@@ -122,7 +96,7 @@ inline void MapOntoNewAccount(gui::WizardSession& w, const std::wstring& newAcco
     HWND list = ::GetDlgItem(page, IDC_ACCMAP_LIST0);
     const int items = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
     ASSERT_GE(items, 3) << "prompt or locals, EXCLUDE, CREATE";
-    ASSERT_TRUE(ChooseListItem(list, items - 1)) << "the list did not open";
+    ASSERT_TRUE(gui::ChooseComboItem(list, items - 1)) << "the list did not open";
     HWND nameBox = w.WaitBox();
     ASSERT_TRUE(nameBox) << "the new account's name box";
     HWND nameField = gui::FindControl(nameBox, IDC_MSG_NAME);
@@ -130,7 +104,7 @@ inline void MapOntoNewAccount(gui::WizardSession& w, const std::wstring& newAcco
     ::SetForegroundWindow(nameBox);
     ::SetFocus(nameField);
     for (wchar_t c : newAccount) gui::PressKey(static_cast<WORD>(::towupper(c)));
-    ASSERT_EQ(FieldText(nameField), newAccount);
+    ASSERT_EQ(gui::FieldText(nameField), newAccount);
     gui::Screenshot(L"recv-06-new-account");
     w.Answer(true);
     for (int i = 0; i < 50 && ::SendMessageW(list, CB_GETCOUNT, 0, 0) == items; ++i) ::Sleep(100);

@@ -49,7 +49,7 @@ TEST(PcPairMute, ReceivingPcKeepsAWayOut) {
     EXPECT_FALSE(::IsWindow(waiting)) << "Cancel ends the wait";
     ASSERT_TRUE(WaitUntil(w, &WizardSession::NextEnabled, 10000)) << "typing another address is possible";
     EXPECT_EQ(w.Page(), gui::kConnectPage);
-    EXPECT_EQ(FieldText(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1)), parts[0]) << "the typed address stays";
+    EXPECT_EQ(gui::FieldText(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1)), parts[0]) << "the typed address stays";
     gui::Screenshot(L"mute-05-back-to-typing");
     w.Close();
     ASSERT_TRUE(w.WaitBox()) << "the exit question";

@@ -76,7 +76,7 @@ TEST(PcPair, ReceivingPc) {
         for (int i = 0; i < 4; ++i)
             TypeInto(w.window(), ::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1 + i), parts[i]);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(FieldText(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1 + i)), parts[i]);
+            EXPECT_EQ(gui::FieldText(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1 + i)), parts[i]);
         gui::Screenshot(L"recv-04-typed");
         // The sending PC is held still for a moment (by the script), so the waiting box that
         // stands until it answers can be seen.

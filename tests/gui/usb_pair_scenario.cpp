@@ -96,35 +96,6 @@ std::wstring NewAccountProfile() {
     return p.substr(0, p.rfind(L'\\')) + L"\\anna";
 }
 
-// An edit field's text in another process (GetWindowText reads only captions there).
-std::wstring FieldText(HWND field) {
-    wchar_t text[128] = {};
-    ::SendMessageW(field, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-// Chooses an item of an account list with real clicks: open the list, click the item.
-void ChooseListItem(HWND comboEx, int index, const wchar_t* shot = nullptr) {
-    HWND combo = reinterpret_cast<HWND>(::SendMessageW(comboEx, CBEM_GETCOMBOCONTROL, 0, 0));
-    gui::Click(combo ? combo : comboEx);
-    // The dropped list is a window of its own (class ComboLBox) on top of the wizard.
-    HWND dropped = nullptr;
-    WaitUntil([&] {
-        for (HWND top : gui::TopWindows(0)) {
-            wchar_t cls[32] = {};
-            ::GetClassNameW(top, cls, 32);
-            if (::lstrcmpiW(cls, L"ComboLBox") == 0) dropped = top;
-        }
-        return dropped != nullptr;
-    }, 2000);
-    ASSERT_TRUE(dropped) << "the list did not open";
-    if (shot) Shot(shot);
-    RECT listRect{};
-    ::GetWindowRect(dropped, &listRect);
-    const int itemHeight = static_cast<int>(::SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
-    gui::ClickAt((listRect.left + listRect.right) / 2, listRect.top + 1 + index * itemHeight + itemHeight / 2);
-}
-
 // One byte of a file on the stick changed for the life of the object, and put back after.
 class ChangedByte {
 public:
@@ -176,16 +147,18 @@ void ToAccountStep(WizardSession& w, const wchar_t* shots = nullptr) {
 // CREATE in the first row: the name box proposes the old display name; the user types anna.
 void CreateAnna(WizardSession& w, HWND list, const wchar_t* shots = nullptr) {
     const int items = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
-    ChooseListItem(list, items - 1, shots ? (std::wstring(shots) + L"-4-account-list").c_str() : nullptr);
+    ASSERT_TRUE(gui::ChooseComboItem(list, items - 1, [&] {
+        if (shots) Shot((std::wstring(shots) + L"-4-account-list").c_str());
+    })) << "the list did not open";
     HWND nameBox = w.WaitBox();
     ASSERT_TRUE(nameBox) << "the new account's name box";
     HWND nameField = gui::FindControl(nameBox, IDC_MSG_NAME);
-    EXPECT_EQ(FieldText(nameField), gui::Text(::GetDlgItem(w.Control(gui::kAccountPage), kAccountLabel0)))
+    EXPECT_EQ(gui::FieldText(nameField), gui::Text(::GetDlgItem(w.Control(gui::kAccountPage), kAccountLabel0)))
         << "the old display name is proposed";
     ::SetForegroundWindow(nameBox);
     ::SetFocus(nameField);
     for (WORD key : {'A', 'N', 'N', 'A'}) gui::PressKey(key);
-    EXPECT_EQ(FieldText(nameField), L"anna");
+    EXPECT_EQ(gui::FieldText(nameField), L"anna");
     if (shots) Shot(std::wstring(shots) + L"-5-new-account");
     w.Answer(true);
     ASSERT_TRUE(WaitUntil([&] { return ::SendMessageW(list, CB_GETCOUNT, 0, 0) == items + 1; }, 5000))
@@ -305,7 +278,7 @@ TEST(UsbPairReceive, AccountNameThatCouldChangeTheCommandLineIsRefused) {
     ASSERT_EQ(WaitForPage(w, gui::kAccountPage, 10000), gui::kAccountPage);
     HWND list = ::GetDlgItem(w.Control(gui::kAccountPage), kAccountList0);
     const int items = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
-    ChooseListItem(list, items - 2);  // EXCLUDE
+    ASSERT_TRUE(gui::ChooseComboItem(list, items - 2));  // EXCLUDE
     HWND box = w.WaitBox();
     ASSERT_TRUE(box) << "the refusal";
     EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_HEADING)), L"This account name cannot be used.");
