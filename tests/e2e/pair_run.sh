@@ -25,8 +25,8 @@ pair_hold_sender_once_typed() {
 pair_run() {
     local find=$1 address=$2 account=$3 shots hold="" ok=0
     shift 3
-    shots=B:/$(realpath --relative-to="$BUILD" "$PAIR_SHOTS")
     mkdir -p "$PAIR_SHOTS/send" "$PAIR_SHOTS/recv"
+    shots=B:/$(realpath -m --relative-to="$BUILD" "$PAIR_SHOTS")
     if [ "$find" = typed ]; then
         pair_hold_sender_once_typed &
         hold=$!
