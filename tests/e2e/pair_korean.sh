@@ -2,7 +2,8 @@
 # A whole network migration with a Korean interface on both PCs: the receiving PC's user
 # cancels the search and types the address, so the connection page shows each of its states.
 # The screenshots of every page of both wizards go to screenshots/ko/pair/{send,recv}; the
-# carried files are compared byte for byte as in any other run.
+# pages the scenarios photograph must show their texts whole, and the carried files are
+# compared byte for byte as in any other run.
 #   pair_korean.sh <build tree>
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
@@ -19,7 +20,7 @@ PAIR_SHOTS=$BUILD/screenshots/ko/pair
 rm -rf "$PAIR_SHOTS"
 pair_fill_profile "$PAIR_SEND_C" small
 pair_install_apps "$PAIR_SEND" || fail "could not register the sending PC's applications"
-pair_run typed 10.91.0.1 anna LANG=ko_KR.UTF-8 || fail "the Korean migration did not complete"
+pair_run typed 10.91.0.1 anna LANG=ko_KR.UTF-8 TESSARO_PAIR_CHECK_FIT=1 || fail "the Korean migration did not complete"
 echo "screenshots: $PAIR_SHOTS"
 pair_forget
 echo "PASS"
