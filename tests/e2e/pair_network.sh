@@ -22,29 +22,10 @@ else
     SEND_ADDR=10.77.0.1
 fi
 source "$(dirname "$0")/pair_data.sh"
+source "$(dirname "$0")/pair_run.sh"
 pair_fill_profile "$PAIR_SEND_C" small
 pair_install_apps "$PAIR_SEND" || fail "could not register the sending PC's applications"
-
-# With a typed address: once the address is typed, the sending PC is held still until the
-# receiving PC's waiting box has been seen.
-hold_sending_pc() {
-    pair_wait_mark typed 600 || return
-    local pids
-    pids=$(ip netns pids "tessaro-$PAIR_SEND")
-    kill -STOP $pids
-    touch "$PAIR_DIR/sender-held"
-    pair_wait_mark box-seen 60
-    kill -CONT $pids
-}
-[ "$FIND" = typed ] && hold_sending_pc &
-
-pair_start send PcPair.SendingPc TESSARO_PAIR_FIND="$FIND" TESSARO_PAIR_ADDRESS="$SEND_ADDR"
-pair_start recv PcPair.ReceivingPc TESSARO_PAIR_FIND="$FIND" TESSARO_PAIR_ADDRESS="$SEND_ADDR" TESSARO_PAIR_ACCOUNT=anna
-pair_wait 900 || fail "a wizard scenario failed"
-
-grep -c 'Photo Studio\|Office Suite\|Tax Helper' <(pair_text "$PAIR_RECV_C/Tessaro/Applist.ini") | grep -qx 3 ||
-    fail "the application list lacks the sending PC's applications"
-pair_check_carried "$PAIR_SEND_C" "$PAIR_RECV_C" anna || fail "the carried files differ"
-pair_check_run_files "$PAIR_SEND_C/Tessaro" "$PAIR_RECV_C/Tessaro" || fail "the run's files are wrong"
+pair_run "$FIND" "$SEND_ADDR" anna || fail "the migration did not complete"
 echo "screenshots: $PAIR_SHOTS"
+pair_forget
 echo "PASS"

@@ -9,6 +9,7 @@
 
 #include "app/wizard_codes.h"
 #include "resources/resource.h"
+#include "page_fit.h"
 #include "wizard_session.h"
 
 namespace {
@@ -21,36 +22,11 @@ std::wstring Korean(const wchar_t* section, const wchar_t* key) {
     return gui::ProfileValue(kFolder + L"\\Lang\\LangKOR.ini", section, key);
 }
 
-// Texts of the visible static controls of a page that do not fit their control: the text
-// laid out (word-wrapped) at the control's width must not be taller or wider than it.
-std::vector<std::wstring> ClippedTexts(HWND page) {
-    std::vector<std::wstring> clipped;
-    for (HWND child = ::GetWindow(page, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t cls[32] = {};
-        ::GetClassNameW(child, cls, 32);
-        if (_wcsicmp(cls, L"Static") != 0 || !::IsWindowVisible(child)) continue;
-        LONG style = ::GetWindowLongW(child, GWL_STYLE);
-        if ((style & SS_TYPEMASK) > SS_RIGHT) continue;  // pictures, frames, owner-drawn
-        std::wstring text = gui::Text(child);
-        if (text.empty()) continue;
-        RECT client;
-        ::GetClientRect(child, &client);
-        HDC dc = ::GetDC(child);
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(child, WM_GETFONT, 0, 0)));
-        RECT need = {0, 0, client.right, 0};
-        ::DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(child, dc);
-        if (need.bottom > client.bottom || need.right > client.right) clipped.push_back(text);
-    }
-    return clipped;
-}
-
 // Photographs the page on show and checks its texts.
 void Shoot(WizardSession& w, int page, const wchar_t* name) {
     ASSERT_EQ(w.Page(), page) << name;
     gui::Screenshot(name);
-    for (const auto& text : ClippedTexts(w.Control(page))) ADD_FAILURE() << name << L": clipped \"" << text << L"\"";
+    for (const auto& text : gui::ClippedTexts(w.Control(page))) ADD_FAILURE() << name << L": clipped \"" << text << L"\"";
 }
 
 // The network run's pages follow the connection; where this PC's run cannot get there they

@@ -5,10 +5,24 @@
 //   TESSARO_PAIR_FIND    "search" (the receiving PC finds the sending PC by its subnet search)
 //                        or "typed" (its user cancels the search and types the address)
 //   TESSARO_PAIR_ADDRESS the sending PC's address, as its waiting page must show it
+//   TESSARO_PAIR_CHECK_FIT "1": the pages photographed here must show every text whole (a run
+//                        in another interface language than the one the layouts were made for)
+#include "page_fit.h"
 #include "pc_pair.h"
 
 using gui::WizardSession;
 using namespace gui::pair;
+
+namespace {
+
+// Photographs the page on show, and checks that its texts fit when the run asks for it.
+void ShootPage(WizardSession& w, const wchar_t* name) {
+    gui::Screenshot(name);
+    if (Env(L"TESSARO_PAIR_CHECK_FIT") != L"1") return;
+    for (const auto& text : gui::ClippedTexts(w.Control(w.Page()))) ADD_FAILURE() << name << L": clipped \"" << text << L"\"";
+}
+
+}  // namespace
 
 // The sending PC: type page, data page with the user's categories, waiting page with its
 // address, then the progress page while the other PC drives the run, and the end page.
@@ -19,7 +33,7 @@ TEST(PcPair, SendingPc) {
     w.Next();
     ASSERT_EQ(w.Page(), gui::kDataPage);
     ASSERT_TRUE(WaitUntil(w, &WizardSession::NextEnabled, 60000)) << "the count of the selection ends";
-    gui::Screenshot(L"send-03-data");
+    ShootPage(w, L"send-03-data");
     // With a typed address, the receiving PC's user first gives up the search.
     if (Env(L"TESSARO_PAIR_FIND") == L"typed") {
         ASSERT_TRUE(WaitMark(L"manual-entry", 120000));
@@ -33,16 +47,16 @@ TEST(PcPair, SendingPc) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(gui::Text(::GetDlgItem(wait, IDC_NTCONFIG_ADDRESS1 + i)), expected[i]) << "address number " << i + 1;
     EXPECT_FALSE(w.BackEnabled() || w.NextEnabled()) << "the waiting page waits";
-    gui::Screenshot(L"send-04-waiting");
+    ShootPage(w, L"send-04-waiting");
     Mark(L"listening");
 
     ASSERT_EQ(WaitForPage(w, gui::kSendProgressPage, 180000), gui::kSendProgressPage) << "the receiving PC connected";
-    gui::Screenshot(L"send-05-progress");
+    ShootPage(w, L"send-05-progress");
     ASSERT_EQ(WaitForPage(w, gui::kFinishPage, 600000), gui::kFinishPage) << "the run ended";
     HWND finish = w.Control(gui::kFinishPage);
     EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, IDC_FINISH_LINE1))) << "no failure text";
     EXPECT_FALSE(gui::Text(::GetDlgItem(finish, IDC_FINISH_TRANSPORT)).empty());
-    gui::Screenshot(L"send-06-finish");
+    ShootPage(w, L"send-06-finish");
     w.Next();
     EXPECT_TRUE(w.Ended()) << "Finish closes the wizard";
 }
@@ -64,7 +78,7 @@ TEST(PcPair, ReceivingPc) {
         ASSERT_EQ(w.Page(), gui::kConnectPage);
         // Nobody answers yet: the user stops the search and types the address.
         ASSERT_TRUE(gui::Visible(::GetDlgItem(connect, IDC_NTCONFIGTCP_CANCEL)));
-        gui::Screenshot(L"recv-03-searching");
+        ShootPage(w, L"recv-03-searching");
         gui::Click(::GetDlgItem(connect, IDC_NTCONFIGTCP_CANCEL));
         ASSERT_TRUE(WaitUntil(w, &WizardSession::NextEnabled, 10000));
         ASSERT_TRUE(gui::Visible(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1))) << "the address boxes";
@@ -77,7 +91,7 @@ TEST(PcPair, ReceivingPc) {
             TypeInto(w.window(), ::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1 + i), parts[i]);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(gui::FieldText(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1 + i)), parts[i]);
-        gui::Screenshot(L"recv-04-typed");
+        ShootPage(w, L"recv-04-typed");
         // The sending PC is held still for a moment (by the script), so the waiting box that
         // stands until it answers can be seen.
         Mark(L"typed");
@@ -91,13 +105,13 @@ TEST(PcPair, ReceivingPc) {
     } else {
         // The sending PC is near: the search may have found it before the page is seen.
         ASSERT_TRUE(w.Page() == gui::kConnectPage || w.Page() == gui::kAccountPage) << w.Page();
-        if (w.Page() == gui::kConnectPage) gui::Screenshot(L"recv-03-searching");
+        if (w.Page() == gui::kConnectPage) ShootPage(w, L"recv-03-searching");
         EXPECT_FALSE(w.WaitBox(0)) << "no message: the search found the sending PC";
     }
     MapOntoNewAccount(w, Env(L"TESSARO_PAIR_ACCOUNT"));
     w.Next();
     ASSERT_TRUE(w.Page() == gui::kReceiveProgressPage || w.Page() == gui::kCompletePage) << w.Page();
-    gui::Screenshot(L"recv-08-progress");
+    ShootPage(w, L"recv-08-progress");
     ASSERT_EQ(WaitForPage(w, gui::kCompletePage, 600000), gui::kCompletePage) << "the run ended";
     HWND complete = w.Control(gui::kCompletePage);
     const std::wstring files = gui::Text(::GetDlgItem(complete, IDC_COMPLETE_FILES));
@@ -105,7 +119,7 @@ TEST(PcPair, ReceivingPc) {
     EXPECT_FALSE(count.empty()) << "the sending PC's file count arrived";
     EXPECT_EQ(files.rfind(count + L" ", 0), 0u) << Narrow(files) << " vs " << Narrow(count);
     EXPECT_FALSE(gui::Text(::GetDlgItem(complete, IDC_COMPLETE_SIZE)).empty());
-    gui::Screenshot(L"recv-09-complete");
+    ShootPage(w, L"recv-09-complete");
     EXPECT_NE(w.RecordedCommands().find(L"schtasks.exe  /create /XML"), std::wstring::npos) << "the resume task";
     w.Next();
     ASSERT_TRUE(w.WaitBox()) << "the restart question";
@@ -118,7 +132,7 @@ TEST(PcPair, ReceivingPc) {
     ASSERT_TRUE(config.started());
     ASSERT_EQ(config.Page(), gui::kConfigurationPage);
     EXPECT_NE(config.RecordedCommands().find(L"schtasks /Delete /tn \"Tessaro\" /F"), std::wstring::npos);
-    gui::Screenshot(L"recv-11-configuration");
+    ShootPage(config, L"recv-11-configuration");
     gui::Click(::GetDlgItem(config.Control(gui::kConfigurationPage), 1180));
     HWND apps = gui::WaitWindowWithControl(config.process().id(), 1212);
     ASSERT_TRUE(apps) << "the application list";
