@@ -39,6 +39,17 @@ void ExpectBox(HWND box, const wchar_t* heading, const wchar_t* body) {
     if (body) EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_BODY)), LangText(L"MESSAGE", body)) << Narrow(body);
 }
 
+// A yes/no box: both buttons, and a heading that asks (the user's answer decides what
+// happens, so the text must not read as a statement of what will happen anyway).
+void ExpectQuestion(HWND box) {
+    ASSERT_TRUE(box) << "no message box";
+    EXPECT_TRUE(gui::Visible(gui::FindControl(box, IDC_MSG_FIRST)));
+    EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_FIRST)), LangText(L"COMMON", L"YES"));
+    EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_SECOND)), LangText(L"COMMON", L"NO"));
+    const std::wstring heading = gui::Text(gui::FindControl(box, IDC_MSG_HEADING));
+    EXPECT_TRUE(!heading.empty() && heading.back() == L'?') << "not a question: " << Narrow(heading);
+}
+
 bool FileExists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 std::wstring StorePath() { return std::wstring(kProgram) + L"\\USMT\\USMT.MIG"; }
 
@@ -112,7 +123,7 @@ void SendingPcAgain() {
     w.Next();
     HWND box = w.WaitBox(15000);
     ExpectBox(box, L"NEWSCAN", nullptr);
-    EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_FIRST)), LangText(L"COMMON", L"YES"));
+    ExpectQuestion(box);
     gui::Screenshot(L"send-again-03-newscan");
     w.Answer(false);
     ExpectWaiting(w, L"send-again-04-waiting");
@@ -203,7 +214,9 @@ void ReceiveToEnd(WizardSession& w) {
     EXPECT_FALSE(gui::Text(::GetDlgItem(w.Control(gui::kCompletePage), IDC_COMPLETE_FILES)).empty());
     gui::Screenshot(L"recv-09-complete");
     w.Next();
-    ExpectBox(w.WaitBox(), L"REBOOT", L"REBOOTDESC");
+    HWND box = w.WaitBox();
+    ExpectBox(box, L"REBOOT", L"REBOOTDESC");
+    ExpectQuestion(box);
     w.Answer(false);
     EXPECT_TRUE(w.Ended());
 }
@@ -225,7 +238,7 @@ TEST(PcPairFaults, ReceivingPc) {
         ReceiveUpToProgress(w);
         HWND box = w.WaitBox(300000);
         ExpectBox(box, L"RESUME", nullptr);
-        EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_FIRST)), LangText(L"COMMON", L"YES"));
+        ExpectQuestion(box);
         gui::Screenshot(L"recv-08-resume");
         w.Answer(true);
         ReceiveToEnd(w);
