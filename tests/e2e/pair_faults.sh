@@ -170,7 +170,7 @@ closed)
 probe)
     # A category folder of many thousand small files, and a store that takes a while.
     mkdir -p "$PROFILE/Documents/Letters archive"
-    for i in $(seq -w 1 4000); do
+    for i in $(seq -w 1 6000); do
         printf 'Letter %s\r\nDear customer, thank you for your order of %s.\r\n' "$i" "$RANDOM" \
             >"$PROFILE/Documents/Letters archive/letter-$i.txt"
     done

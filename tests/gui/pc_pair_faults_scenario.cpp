@@ -94,8 +94,10 @@ private:
     std::thread thread_;
 };
 
-void PrintLongest(const char* phase, DWORD ms) {
-    std::printf("longest answer %s: %lu ms\n", phase, static_cast<unsigned long>(ms));
+// Prints the longest answer of a phase, with how long the phase lasted (from `since`).
+void PrintLongest(const char* phase, DWORD ms, ULONGLONG since) {
+    std::printf("longest answer %s (%.1f s): %lu ms\n", phase, (::GetTickCount64() - since) / 1000.0,
+                static_cast<unsigned long>(ms));
     std::fflush(stdout);
 }
 
@@ -141,12 +143,13 @@ TEST(PcPairFaults, SendingPc) {
     ChooseNetworkRole(w, true, L"send");
     std::unique_ptr<AnswerProbe> probe;
     if (fault == L"probe") probe = std::make_unique<AnswerProbe>(w.window());
+    ULONGLONG phaseStart = ::GetTickCount64();
     w.Next();
     ASSERT_EQ(w.Page(), gui::kDataPage);
     ASSERT_TRUE(WaitUntil(w, &WizardSession::NextEnabled, 180000)) << "the count of the selection ends";
     gui::Screenshot(L"send-03-data");
     if (probe) {
-        PrintLongest("while the selection was counted", probe->TakeLongest());
+        PrintLongest("while the selection was counted", probe->TakeLongest(), phaseStart);
         ASSERT_FALSE(probe->hung()) << "the window stopped answering while the selection was counted";
     }
     w.Next();
@@ -180,11 +183,11 @@ TEST(PcPairFaults, SendingPc) {
     if (probe) {
         // From the progress page on, the scan and the store's stream.
         probe->TakeLongest();
-        Mark(L"probe-stream");
+        phaseStart = ::GetTickCount64();
     }
     ASSERT_EQ(WaitForPage(w, gui::kFinishPage, 600000), gui::kFinishPage) << "the run ended";
     if (probe) {
-        PrintLongest("while the store was captured and streamed", probe->TakeLongest());
+        PrintLongest("while the store was captured and streamed", probe->TakeLongest(), phaseStart);
         ASSERT_FALSE(probe->hung()) << "the window stopped answering while the store streamed";
     }
     HWND finish = w.Control(gui::kFinishPage);
