@@ -76,18 +76,6 @@ cut_at_half() {
     [ "$TOTAL" -gt 0 ] && [ "$HELD" -ge $((TOTAL / 2)) ] && [ "$HELD" -lt "$TOTAL" ]
 }
 
-# Keeps a copy of the receiving PC's store the moment it is whole (it is deleted once applied).
-keep_whole_store() {
-    local i
-    for i in $(seq 6000); do
-        if [ "$(stat -c %s "$RECV_STORE" 2>/dev/null || echo 0)" = "$TOTAL" ]; then
-            cp "$RECV_STORE" "$PAIR_DIR/received-store"
-            return
-        fi
-        sleep 0.1
-    done
-}
-
 # The receiving PC got nothing applied: no profile of the new account, no apply started.
 nothing_applied() {
     [ ! -e "$PAIR_RECV_C/users/$ACCOUNT" ] || fail "a profile $ACCOUNT was made on the receiving PC"
@@ -126,16 +114,15 @@ resume)
     start_both
     cut_at_half recv || { pair_wait 5; fail "the cut did not land inside the store"; }
     pair_wait_mark sender-waiting-again 120 || { pair_wait 5; fail "the sending PC did not go back to waiting"; }
+    # A second name for the receiving PC's store: the resumed transfer writes on into the same
+    # file, and the name keeps it once the wizard deletes the store after applying it.
+    ln "$RECV_STORE" "$PAIR_DIR/received-store" || fail "could not keep the receiving PC's store"
     mkdir -p "$PAIR_SHOTS/recv-again"
-    keep_whole_store &
-    KEEPER=$!
     pair_start recv PcPairFaults.ReceivingPc TESSARO_PAIR_FAULT=resume TESSARO_PAIR_RUN=2 \
         TESSARO_PAIR_ACCOUNT="$ACCOUNT" TESSARO_SCREENSHOTS="B:/screenshots/$PAIR_CASE/recv-again"
     pair_wait 600 || fail "a wizard scenario failed"
-    wait "$KEEPER"
     tr -d '\0' <"$PAIR_RECV_C/Tessaro/JXQ_LOG.txt" | grep -aq "COPY CMD: |.COPY, USMT.MIG, $TOTAL, $((HELD - 1024))" ||
         fail "the transfer did not resume at $((HELD - 1024))"
-    [ -f "$PAIR_DIR/received-store" ] || fail "the receiving PC's store was never whole"
     cmp "$PAIR_DIR/received-store" "$SEND_STORE" || fail "the resumed store differs from the sending PC's"
     echo "resumed at $((HELD - 1024)): the store of $TOTAL bytes is identical"
     pair_check_carried "$PAIR_SEND_C" "$PAIR_RECV_C" "$ACCOUNT" || fail "the carried files differ"
