@@ -10,7 +10,8 @@
 #           this kernel cannot run 32-bit programs);
 #   closed  the sending PC is switched off in the middle of the store: the receiving PC
 #           reports the closed connection and applies nothing; the sending PC's next start
-#           offers to collect the data again (NEWSCAN);
+#           offers to collect the data again (NEWSCAN), No keeps its store, and the receiving
+#           PC started again resumes as above;
 #   probe   a whole migration of a selection of many thousand files while a probe measures
 #           how long the sending wizard's window takes to answer (printed, never judged by
 #           time: only a window that stops answering for 5 s fails).
@@ -103,6 +104,38 @@ check_can_fail() {
     fi
 }
 
+# A second name for the receiving PC's part of the store: the resumed transfer writes on into
+# the same file, and the name keeps it once the wizard deletes the store after applying it.
+# Sets HELD anew: bytes still on their way when the sending PC went off may have arrived since.
+keep_store() {
+    HELD=$(stat -c %s "$RECV_STORE" 2>/dev/null || echo 0)
+    ln "$RECV_STORE" "$PAIR_DIR/received-store" || fail "could not keep the receiving PC's store"
+}
+
+# A side's wizard started again on the same PC (its screenshots apart from the first start's).
+start_again() {
+    local side=$1
+    mkdir -p "$PAIR_SHOTS/$side-again"
+    if [ "$side" = send ]; then
+        pair_start send PcPairFaults.SendingPc TESSARO_PAIR_FAULT="$FAULT" TESSARO_PAIR_RUN=2 \
+            TESSARO_PAIR_ADDRESS="$SEND_ADDR" TESSARO_SCREENSHOTS="B:/screenshots/$PAIR_CASE/send-again"
+    else
+        pair_start recv PcPairFaults.ReceivingPc TESSARO_PAIR_FAULT="$FAULT" TESSARO_PAIR_RUN=2 \
+            TESSARO_PAIR_ACCOUNT="$ACCOUNT" TESSARO_SCREENSHOTS="B:/screenshots/$PAIR_CASE/recv-again"
+    fi
+}
+
+# The transfer went on 1024 bytes before the end of what the receiving PC held, the store
+# ended identical, and the data arrived byte for byte.
+check_resumed() {
+    tr -d '\0' <"$PAIR_RECV_C/Tessaro/JXQ_LOG.txt" | grep -aq "COPY CMD: |.COPY, USMT.MIG, $TOTAL, $((HELD - 1024))" ||
+        fail "the transfer did not resume at $((HELD - 1024))"
+    cmp "$PAIR_DIR/received-store" "$SEND_STORE" || fail "the resumed store differs from the sending PC's"
+    echo "resumed at $((HELD - 1024)): the store of $TOTAL bytes is identical"
+    pair_check_carried "$PAIR_SEND_C" "$PAIR_RECV_C" "$ACCOUNT" || fail "the carried files differ"
+    pair_check_run_files "$PAIR_SEND_C/Tessaro" "$PAIR_RECV_C/Tessaro" || fail "the run's files are wrong"
+}
+
 USERS_BEFORE=$(ls "$PAIR_RECV_C/users")
 pair_fill_profile "$PAIR_SEND_C" small || fail "could not fill the sending PC's profile"
 PROFILE=$(pair_profile "$PAIR_SEND_C")
@@ -114,19 +147,10 @@ resume)
     start_both
     cut_at_half recv || { pair_wait 5; fail "the cut did not land inside the store"; }
     pair_wait_mark sender-waiting-again 120 || { pair_wait 5; fail "the sending PC did not go back to waiting"; }
-    # A second name for the receiving PC's store: the resumed transfer writes on into the same
-    # file, and the name keeps it once the wizard deletes the store after applying it.
-    ln "$RECV_STORE" "$PAIR_DIR/received-store" || fail "could not keep the receiving PC's store"
-    mkdir -p "$PAIR_SHOTS/recv-again"
-    pair_start recv PcPairFaults.ReceivingPc TESSARO_PAIR_FAULT=resume TESSARO_PAIR_RUN=2 \
-        TESSARO_PAIR_ACCOUNT="$ACCOUNT" TESSARO_SCREENSHOTS="B:/screenshots/$PAIR_CASE/recv-again"
+    keep_store
+    start_again recv
     pair_wait 600 || fail "a wizard scenario failed"
-    tr -d '\0' <"$PAIR_RECV_C/Tessaro/JXQ_LOG.txt" | grep -aq "COPY CMD: |.COPY, USMT.MIG, $TOTAL, $((HELD - 1024))" ||
-        fail "the transfer did not resume at $((HELD - 1024))"
-    cmp "$PAIR_DIR/received-store" "$SEND_STORE" || fail "the resumed store differs from the sending PC's"
-    echo "resumed at $((HELD - 1024)): the store of $TOTAL bytes is identical"
-    pair_check_carried "$PAIR_SEND_C" "$PAIR_RECV_C" "$ACCOUNT" || fail "the carried files differ"
-    pair_check_run_files "$PAIR_SEND_C/Tessaro" "$PAIR_RECV_C/Tessaro" || fail "the run's files are wrong"
+    check_resumed
     check_can_fail
     ;;
 lang | arci)
@@ -147,12 +171,17 @@ closed)
     pair_wait 300 || fail "the receiving PC's scenario failed"
     nothing_applied
     echo "the receiving PC keeps the $HELD bytes of the store it received, for a resume"
-    # The sending PC started again: its store is still there.
-    mkdir -p "$PAIR_SHOTS/send-again"
-    pair_start send PcPairFaults.SendingPc TESSARO_PAIR_FAULT=closed TESSARO_PAIR_RUN=2 \
-        TESSARO_PAIR_ADDRESS="$SEND_ADDR" TESSARO_SCREENSHOTS="B:/screenshots/$PAIR_CASE/send-again"
-    pair_wait 300 || fail "the sending PC's second start failed"
-    [ "$(stat -c %s "$SEND_STORE")" = "$TOTAL" ] || fail "the sending PC's store changed"
+    # Both wizards started again: the sending PC keeps its store (No to a new capture), the
+    # receiving PC resumes.
+    keep_store
+    cp "$PAIR_SEND_C/Tessaro/x64/MigCustom.xml" "$PAIR_DIR/rules-of-the-store"
+    rm -f "$PAIR_DIR/listening" "$PAIR_DIR/sender-waiting-again"
+    start_again send
+    start_again recv
+    pair_wait 600 || fail "a wizard scenario failed"
+    cmp -s "$PAIR_DIR/rules-of-the-store" "$PAIR_SEND_C/Tessaro/x64/MigCustom.xml" ||
+        fail "the kept store no longer goes with the rules it was captured with"
+    check_resumed
     ;;
 probe)
     # A category folder of many thousand small files, and a store that takes a while.

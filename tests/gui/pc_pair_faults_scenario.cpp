@@ -5,7 +5,8 @@
 //   lang     the two PCs have different interface languages: the receiving PC refuses;
 //   arci     a 64-bit sending PC and a 32-bit receiving PC: the receiving PC refuses;
 //   closed   the sending PC is switched off in the middle of the store: the receiving PC
-//            says the connection closed; the sending PC's next start offers a new capture;
+//            says the connection closed; the sending PC's next start offers a new capture,
+//            which its user declines, and the receiving PC started again resumes;
 //   probe    a whole run while a probe checks that the sending wizard's window keeps
 //            answering, during the count of a large selection and while the store streams.
 //   TESSARO_PAIR_FAULT   one of the names above
@@ -115,9 +116,19 @@ void ExpectWaiting(WizardSession& w, const wchar_t* shot) {
     gui::Screenshot(shot);
 }
 
+// The run from the progress page to the finish page, whose Next closes the wizard.
+void SendToEnd(WizardSession& w, const wchar_t* shot) {
+    ASSERT_EQ(WaitForPage(w, gui::kFinishPage, 600000), gui::kFinishPage) << "the run ended";
+    HWND finish = w.Control(gui::kFinishPage);
+    EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, IDC_FINISH_LINE1))) << "no failure text";
+    gui::Screenshot(shot);
+    w.Next();
+    EXPECT_TRUE(w.Ended()) << "Finish closes the wizard";
+}
+
 // The sending PC started again after it was switched off in the middle of a run: its store
 // is still there, so the data page offers to collect the data again. No keeps the store and
-// goes straight to waiting for the receiving PC.
+// goes straight to waiting for the receiving PC, which then resumes the transfer.
 void SendingPcAgain() {
     ASSERT_TRUE(FileExists(StorePath())) << "the store of the first run";
     WizardSession w(L"", kProgram, false);
@@ -130,6 +141,11 @@ void SendingPcAgain() {
     w.Answer(false);
     ExpectWaiting(w, L"send-again-04-waiting");
     EXPECT_TRUE(FileExists(StorePath())) << "No keeps the store";
+    Mark(L"listening");
+    Mark(L"sender-waiting-again");
+    ASSERT_EQ(WaitForPage(w, gui::kSendProgressPage, 300000), gui::kSendProgressPage) << "the receiving PC came back";
+    gui::Screenshot(L"send-again-05-progress");
+    SendToEnd(w, L"send-again-06-finish");
 }
 
 }  // namespace
@@ -189,13 +205,9 @@ TEST(PcPairFaults, SendingPc) {
     if (probe) {
         PrintLongest("while the store was captured and streamed", probe->TakeLongest(), phaseStart);
         ASSERT_FALSE(probe->hung()) << "the window stopped answering while the store streamed";
+        probe.reset();
     }
-    HWND finish = w.Control(gui::kFinishPage);
-    EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, IDC_FINISH_LINE1))) << "no failure text";
-    gui::Screenshot(L"send-08-finish");
-    probe.reset();
-    w.Next();
-    EXPECT_TRUE(w.Ended()) << "Finish closes the wizard";
+    SendToEnd(w, L"send-08-finish");
 }
 
 namespace {
