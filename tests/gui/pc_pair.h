@@ -138,4 +138,27 @@ inline void MapOntoNewAccount(gui::WizardSession& w, const std::wstring& newAcco
     gui::Screenshot(L"recv-07-accounts-mapped");
 }
 
+// The sending PC's waiting page: its address (TESSARO_PAIR_ADDRESS) shown, Back and Next off.
+inline void ExpectWaitingWithAddress(gui::WizardSession& w) {
+    HWND wait = w.Control(gui::kWaitPage);
+    gui::Click(::GetDlgItem(wait, IDC_NTCONFIG_SHOWADDRESS));
+    std::wstring expected[4];
+    ASSERT_TRUE(SplitAddress(Env(L"TESSARO_PAIR_ADDRESS"), expected));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(gui::Text(::GetDlgItem(wait, IDC_NTCONFIG_ADDRESS1 + i)), expected[i]) << "address number " << i + 1;
+    EXPECT_FALSE(w.BackEnabled() || w.NextEnabled()) << "the waiting page waits";
+}
+
+// From the data page to the waiting page, and on to the progress page once the receiving PC
+// has connected (the other scenario is told by the mark "listening").
+inline void WaitForReceivingPc(gui::WizardSession& w) {
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kWaitPage);
+    ExpectWaitingWithAddress(w);
+    gui::Screenshot(L"send-04-waiting");
+    Mark(L"listening");
+    ASSERT_EQ(WaitForPage(w, gui::kSendProgressPage, 180000), gui::kSendProgressPage) << "the receiving PC connected";
+    gui::Screenshot(L"send-05-progress");
+}
+
 }  // namespace gui::pair

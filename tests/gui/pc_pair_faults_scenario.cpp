@@ -105,13 +105,7 @@ void PrintLongest(const char* phase, DWORD ms, ULONGLONG since) {
 // The sending PC's waiting page with its address, Back and Next disabled.
 void ExpectWaiting(WizardSession& w, const wchar_t* shot) {
     ASSERT_EQ(WaitForPage(w, gui::kWaitPage, 120000), gui::kWaitPage) << "the sending PC waits again";
-    HWND wait = w.Control(gui::kWaitPage);
-    gui::Click(::GetDlgItem(wait, IDC_NTCONFIG_SHOWADDRESS));
-    std::wstring expected[4];
-    ASSERT_TRUE(SplitAddress(Env(L"TESSARO_PAIR_ADDRESS"), expected));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(gui::Text(::GetDlgItem(wait, IDC_NTCONFIG_ADDRESS1 + i)), expected[i]) << "address number " << i + 1;
-    EXPECT_FALSE(w.BackEnabled() || w.NextEnabled()) << "the waiting page waits";
+    ExpectWaitingWithAddress(w);
     EXPECT_FALSE(w.WaitBox(0)) << "no message on the sending PC";
     gui::Screenshot(shot);
 }
@@ -168,12 +162,7 @@ TEST(PcPairFaults, SendingPc) {
         PrintLongest("while the selection was counted", probe->TakeLongest(), phaseStart);
         ASSERT_FALSE(probe->hung()) << "the window stopped answering while the selection was counted";
     }
-    w.Next();
-    ASSERT_EQ(w.Page(), gui::kWaitPage);
-    gui::Screenshot(L"send-04-waiting");
-    Mark(L"listening");
-    ASSERT_EQ(WaitForPage(w, gui::kSendProgressPage, 180000), gui::kSendProgressPage) << "the receiving PC connected";
-    gui::Screenshot(L"send-05-progress");
+    ASSERT_NO_FATAL_FAILURE(WaitForReceivingPc(w));
 
     if (fault == L"lang" || fault == L"arci") {
         // The receiving PC refuses and closes: this PC goes back to waiting for another one.

@@ -24,20 +24,7 @@ TEST(PcPair, SendingPc) {
     if (Env(L"TESSARO_PAIR_FIND") == L"typed") {
         ASSERT_TRUE(WaitMark(L"manual-entry", 120000));
     }
-    w.Next();
-    ASSERT_EQ(w.Page(), gui::kWaitPage);
-    HWND wait = w.Control(gui::kWaitPage);
-    gui::Click(::GetDlgItem(wait, IDC_NTCONFIG_SHOWADDRESS));
-    std::wstring expected[4];
-    ASSERT_TRUE(SplitAddress(Env(L"TESSARO_PAIR_ADDRESS"), expected));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(gui::Text(::GetDlgItem(wait, IDC_NTCONFIG_ADDRESS1 + i)), expected[i]) << "address number " << i + 1;
-    EXPECT_FALSE(w.BackEnabled() || w.NextEnabled()) << "the waiting page waits";
-    gui::Screenshot(L"send-04-waiting");
-    Mark(L"listening");
-
-    ASSERT_EQ(WaitForPage(w, gui::kSendProgressPage, 180000), gui::kSendProgressPage) << "the receiving PC connected";
-    gui::Screenshot(L"send-05-progress");
+    ASSERT_NO_FATAL_FAILURE(WaitForReceivingPc(w));
     ASSERT_EQ(WaitForPage(w, gui::kFinishPage, 600000), gui::kFinishPage) << "the run ended";
     HWND finish = w.Control(gui::kFinishPage);
     EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, IDC_FINISH_LINE1))) << "no failure text";
