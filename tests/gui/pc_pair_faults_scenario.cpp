@@ -126,14 +126,14 @@ void SendToEnd(WizardSession& w, const wchar_t* shot) {
 void SendingPcAgain() {
     ASSERT_TRUE(FileExists(StorePath())) << "the store of the first run";
     WizardSession w(L"", kProgram, false);
-    ChooseNetworkRole(w, true, L"send-again");
+    ASSERT_NO_FATAL_FAILURE(ChooseNetworkRole(w, true, L"send-again"));
     w.Next();
     HWND box = w.WaitBox(15000);
     ExpectBox(box, L"NEWSCAN", nullptr);
     ExpectQuestion(box);
     gui::Screenshot(L"send-again-03-newscan");
     w.Answer(false);
-    ExpectWaiting(w, L"send-again-04-waiting");
+    ASSERT_NO_FATAL_FAILURE(ExpectWaiting(w, L"send-again-04-waiting"));
     EXPECT_TRUE(FileExists(StorePath())) << "No keeps the store";
     Mark(L"listening");
     Mark(L"sender-waiting-again");
@@ -150,7 +150,7 @@ TEST(PcPairFaults, SendingPc) {
     if (SecondStart()) return SendingPcAgain();
     const std::wstring fault = Fault();
     WizardSession w(L"", kProgram);
-    ChooseNetworkRole(w, true, L"send");
+    ASSERT_NO_FATAL_FAILURE(ChooseNetworkRole(w, true, L"send"));
     std::unique_ptr<AnswerProbe> probe;
     if (fault == L"probe") probe = std::make_unique<AnswerProbe>(w.window());
     ULONGLONG phaseStart = ::GetTickCount64();
@@ -167,7 +167,7 @@ TEST(PcPairFaults, SendingPc) {
     if (fault == L"lang" || fault == L"arci") {
         // The receiving PC refuses and closes: this PC goes back to waiting for another one.
         ASSERT_TRUE(WaitMark(L"refused", 120000)) << "the receiving PC refused";
-        ExpectWaiting(w, L"send-06-waiting-again");
+        ASSERT_NO_FATAL_FAILURE(ExpectWaiting(w, L"send-06-waiting-again"));
         Mark(L"sender-waiting-again");
         return;
     }
@@ -180,7 +180,7 @@ TEST(PcPairFaults, SendingPc) {
     if (fault == L"resume") {
         // The receiving PC is switched off during the store: back to waiting by itself, and
         // on to the end with the receiving PC's wizard started again.
-        ExpectWaiting(w, L"send-06-waiting-again");
+        ASSERT_NO_FATAL_FAILURE(ExpectWaiting(w, L"send-06-waiting-again"));
         Mark(L"sender-waiting-again");
         ASSERT_EQ(WaitForPage(w, gui::kSendProgressPage, 300000), gui::kSendProgressPage) << "the receiving PC came back";
         gui::Screenshot(L"send-07-progress-again");
@@ -204,9 +204,9 @@ namespace {
 // The receiving PC's way to its progress page: type page, connection (the search finds the
 // sending PC), the sending PC's account mapped onto a new account.
 void ReceiveUpToProgress(WizardSession& w) {
-    ChooseNetworkRole(w, false, L"recv");
+    ASSERT_NO_FATAL_FAILURE(ChooseNetworkRole(w, false, L"recv"));
     w.Next();
-    MapOntoNewAccount(w, Env(L"TESSARO_PAIR_ACCOUNT"));
+    ASSERT_NO_FATAL_FAILURE(MapOntoNewAccount(w, Env(L"TESSARO_PAIR_ACCOUNT")));
     w.Next();
     ASSERT_TRUE(w.Page() == gui::kReceiveProgressPage || w.Page() == gui::kCompletePage) << w.Page();
     gui::Screenshot(L"recv-08-progress");
@@ -239,7 +239,7 @@ TEST(PcPairFaults, ReceivingPc) {
         ASSERT_TRUE(FileExists(StorePath())) << "the part of the store received before";
         ASSERT_TRUE(WaitMark(L"sender-waiting-again", 120000));
         WizardSession w(L"", kProgram, false);
-        ReceiveUpToProgress(w);
+        ASSERT_NO_FATAL_FAILURE(ReceiveUpToProgress(w));
         HWND box = w.WaitBox(300000);
         ExpectBox(box, L"RESUME", nullptr);
         ExpectQuestion(box);
@@ -251,7 +251,7 @@ TEST(PcPairFaults, ReceivingPc) {
 
     WizardSession w(L"", kProgram);
     if (fault == L"lang" || fault == L"arci") {
-        ChooseNetworkRole(w, false, L"recv");
+        ASSERT_NO_FATAL_FAILURE(ChooseNetworkRole(w, false, L"recv"));
         w.Next();
         // The search finds the sending PC; its information file is refused before anything
         // else happens, and the box closes the wizard.
@@ -266,7 +266,7 @@ TEST(PcPairFaults, ReceivingPc) {
         return;
     }
 
-    ReceiveUpToProgress(w);
+    ASSERT_NO_FATAL_FAILURE(ReceiveUpToProgress(w));
     if (fault == L"closed") {
         // The sending PC is switched off in the middle of the store (by the script).
         HWND box = w.WaitBox(300000);
