@@ -338,8 +338,13 @@ void CTessaroDlg::GoNext() {
             m_selectDataStore.RefreshDrives();
             currentPage = kPageSelectDataStore;
         }
-        m_selectData.StoreChoices();
-        WriteRulesFile();
+        // A store kept from an earlier run goes with the rules it was captured with (the
+        // receiving PC applies it with them) and with that run's PC information; this start
+        // never showed a selection to write instead.
+        if (!m_selectData.keptEarlierStore) {
+            m_selectData.StoreChoices();
+            WriteRulesFile();
+        }
         break;
     case kPageSelectDataStore:
         m_runMigration.StartRun(m_selectDataStore.GetSelectedDrivePath());

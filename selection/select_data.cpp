@@ -338,8 +338,10 @@ void CSelectData::OnTreeCheckChanged(HTREEITEM item, int state) {
 // ---- page entry ----
 
 int CSelectData::PreparePage() {
+    keptEarlierStore = false;
     if (transport == kTransportNetwork && CheckStoreFile() == 0) {
         if (ShowMessage(L"NEWSCAN", L"", kMsgQuestion) != kResultYes) {
+            keptEarlierStore = true;
             SendToMain(WM_CHANGEPAGE, kCmdWaitAgain, 0);
             return 1;
         }

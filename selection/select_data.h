@@ -36,6 +36,9 @@ public:
     int pageInitialized = 0;
     int osMajor = 0;
     int transport = 0;
+    // Set when the user kept the store of an earlier run instead of choosing data again: the
+    // rules file and the PC information written with that store belong to it and stay.
+    bool keptEarlierStore = false;
 
 protected:
     BOOL OnInitDialog() override;

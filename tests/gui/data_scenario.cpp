@@ -452,6 +452,13 @@ TEST(DataSelection, AnEarlierStoreIsKeptOrCapturedAgain) {
         const std::wstring store = w.ProgramFolder() + L"\\USMT\\USMT.MIG";
         ::CreateDirectoryW((w.ProgramFolder() + L"\\USMT").c_str(), nullptr);
         WriteFile(store, 64);
+        // What the earlier run wrote with its store: its rules and its selection's drives.
+        const std::string earlierRules = "<migration urn=\"earlier run\"/>";
+        const std::wstring rules[2] = {w.ProgramFolder() + L"\\x86\\MigCustom.xml",
+                                       w.ProgramFolder() + L"\\x64\\MigCustom.xml"};
+        for (const auto& path : rules) ASSERT_TRUE(gui::WriteFileBytes(path, earlierRules));
+        const std::wstring info = w.ProgramFolder() + L"\\PCInfo.txt";
+        ::WritePrivateProfileStringW(L"DISK", L"VOL1", L"Earlier (C:),123456", info.c_str());
         w.Next();
         w.ChooseType(true, false);
         w.Next();
@@ -462,6 +469,10 @@ TEST(DataSelection, AnEarlierStoreIsKeptOrCapturedAgain) {
         if (keep) {
             EXPECT_EQ(w.Page(), gui::kWaitPage) << "straight on to waiting with the earlier store";
             EXPECT_NE(::GetFileAttributesW(store.c_str()), INVALID_FILE_ATTRIBUTES);
+            // The store goes with the rules it was captured with (the receiving PC applies it
+            // with them), not with rules for a selection this start never showed.
+            for (const auto& path : rules) EXPECT_EQ(gui::ReadFileBytes(path), earlierRules) << path;
+            EXPECT_EQ(gui::ProfileValue(info, L"DISK", L"VOL1"), L"Earlier (C:),123456");
         } else {
             EXPECT_EQ(w.Page(), gui::kDataPage);
             EXPECT_EQ(::GetFileAttributesW(store.c_str()), INVALID_FILE_ATTRIBUTES) << "the store is deleted";

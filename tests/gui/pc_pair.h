@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "page_fit.h"
 #include "resources/page_ids.h"
 #include "resources/resource.h"
 #include "wizard_session.h"
@@ -110,6 +111,38 @@ inline void MapOntoNewAccount(gui::WizardSession& w, const std::wstring& newAcco
     for (int i = 0; i < 50 && ::SendMessageW(list, CB_GETCOUNT, 0, 0) == items; ++i) ::Sleep(100);
     ASSERT_EQ(::SendMessageW(list, CB_GETCOUNT, 0, 0), items + 1) << "the new account joins the lists";
     gui::Screenshot(L"recv-07-accounts-mapped");
+}
+
+// The sending PC's waiting page: its address (TESSARO_PAIR_ADDRESS) shown, Back and Next off.
+inline void ExpectWaitingWithAddress(gui::WizardSession& w) {
+    HWND wait = w.Control(gui::kWaitPage);
+    gui::Click(::GetDlgItem(wait, IDC_NTCONFIG_SHOWADDRESS));
+    std::wstring expected[4];
+    ASSERT_TRUE(SplitAddress(Env(L"TESSARO_PAIR_ADDRESS"), expected));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(gui::Text(::GetDlgItem(wait, IDC_NTCONFIG_ADDRESS1 + i)), expected[i]) << "address number " << i + 1;
+    EXPECT_FALSE(w.BackEnabled() || w.NextEnabled()) << "the waiting page waits";
+}
+
+// Photographs the page on show, and checks that its texts fit when the run asks for it
+// (TESSARO_PAIR_CHECK_FIT "1": a run in another interface language than the one the layouts
+// were made for).
+inline void ShootPage(gui::WizardSession& w, const wchar_t* name) {
+    gui::Screenshot(name);
+    if (Env(L"TESSARO_PAIR_CHECK_FIT") != L"1") return;
+    for (const auto& text : gui::ClippedTexts(w.Control(w.Page()))) ADD_FAILURE() << name << L": clipped \"" << text << L"\"";
+}
+
+// From the data page to the waiting page, and on to the progress page once the receiving PC
+// has connected (the other scenario is told by the mark "listening").
+inline void WaitForReceivingPc(gui::WizardSession& w) {
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kWaitPage);
+    ExpectWaitingWithAddress(w);
+    ShootPage(w, L"send-04-waiting");
+    Mark(L"listening");
+    ASSERT_EQ(WaitForPage(w, gui::kSendProgressPage, 180000), gui::kSendProgressPage) << "the receiving PC connected";
+    ShootPage(w, L"send-05-progress");
 }
 
 }  // namespace gui::pair

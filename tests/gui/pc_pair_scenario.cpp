@@ -7,22 +7,10 @@
 //   TESSARO_PAIR_ADDRESS the sending PC's address, as its waiting page must show it
 //   TESSARO_PAIR_CHECK_FIT "1": the pages photographed here must show every text whole (a run
 //                        in another interface language than the one the layouts were made for)
-#include "page_fit.h"
 #include "pc_pair.h"
 
 using gui::WizardSession;
 using namespace gui::pair;
-
-namespace {
-
-// Photographs the page on show, and checks that its texts fit when the run asks for it.
-void ShootPage(WizardSession& w, const wchar_t* name) {
-    gui::Screenshot(name);
-    if (Env(L"TESSARO_PAIR_CHECK_FIT") != L"1") return;
-    for (const auto& text : gui::ClippedTexts(w.Control(w.Page()))) ADD_FAILURE() << name << L": clipped \"" << text << L"\"";
-}
-
-}  // namespace
 
 // The sending PC: type page, data page with the user's categories, waiting page with its
 // address, then the progress page while the other PC drives the run, and the end page.
@@ -38,20 +26,7 @@ TEST(PcPair, SendingPc) {
     if (Env(L"TESSARO_PAIR_FIND") == L"typed") {
         ASSERT_TRUE(WaitMark(L"manual-entry", 120000));
     }
-    w.Next();
-    ASSERT_EQ(w.Page(), gui::kWaitPage);
-    HWND wait = w.Control(gui::kWaitPage);
-    gui::Click(::GetDlgItem(wait, IDC_NTCONFIG_SHOWADDRESS));
-    std::wstring expected[4];
-    ASSERT_TRUE(SplitAddress(Env(L"TESSARO_PAIR_ADDRESS"), expected));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(gui::Text(::GetDlgItem(wait, IDC_NTCONFIG_ADDRESS1 + i)), expected[i]) << "address number " << i + 1;
-    EXPECT_FALSE(w.BackEnabled() || w.NextEnabled()) << "the waiting page waits";
-    ShootPage(w, L"send-04-waiting");
-    Mark(L"listening");
-
-    ASSERT_EQ(WaitForPage(w, gui::kSendProgressPage, 180000), gui::kSendProgressPage) << "the receiving PC connected";
-    ShootPage(w, L"send-05-progress");
+    ASSERT_NO_FATAL_FAILURE(WaitForReceivingPc(w));
     ASSERT_EQ(WaitForPage(w, gui::kFinishPage, 600000), gui::kFinishPage) << "the run ended";
     HWND finish = w.Control(gui::kFinishPage);
     EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, IDC_FINISH_LINE1))) << "no failure text";

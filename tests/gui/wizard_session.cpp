@@ -23,9 +23,9 @@ std::wstring ReadUtf16(const std::wstring& path) {
 }
 }  // namespace
 
-WizardSession::WizardSession(const std::wstring& args, const std::wstring& folder) : folder_(folder) {
+WizardSession::WizardSession(const std::wstring& args, const std::wstring& folder, bool install) : folder_(folder) {
     static std::wstring installed;
-    if (installed != folder && InstallProgram(folder)) installed = folder;
+    if (install && installed != folder && InstallProgram(folder)) installed = folder;
     ::DeleteFileW((folder + L"\\commands.txt").c_str());
     process_ = Process::Start(folder + L"\\Tessaro.exe", args, {L"TESSARO_RECORD_COMMANDS=" + folder + L"\\commands.txt"});
     if (process_.valid()) window_ = WaitWindow(process_.id(), L"Velkor Tessaro");

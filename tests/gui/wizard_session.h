@@ -16,8 +16,11 @@ enum PageId : int {
 
 class WizardSession {
 public:
-    // Installs the program (once per folder) and starts it with the arguments.
-    explicit WizardSession(const std::wstring& args = L"", const std::wstring& folder = L"C:\\TessaroFlow");
+    // Installs the program (once per folder and process) and starts it with the arguments.
+    // With install false the folder is started as it is: a wizard started again on a PC whose
+    // program folder keeps what an earlier run left there (a store, its log).
+    explicit WizardSession(const std::wstring& args = L"", const std::wstring& folder = L"C:\\TessaroFlow",
+                           bool install = true);
     ~WizardSession();
 
     bool started() const { return window_ != nullptr; }

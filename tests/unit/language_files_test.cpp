@@ -118,4 +118,16 @@ TEST(LanguageFiles, KoreanTranslatesEveryEnglishKey) {
             EXPECT_TRUE(english[sectionName].count(key)) << sectionName << L"/" << key;
 }
 
+// The headings of the yes/no questions ask: the answer decides what happens, so a text that
+// states what will happen anyway (a resumed transfer, say) would mislead whoever says No.
+TEST(LanguageFiles, YesNoQuestionsAsk) {
+    for (const wchar_t* name : {L"LangENG.ini", L"LangKOR.ini"}) {
+        LanguageFile file = ReadLanguageFile(ShippedLanguageFile(name));
+        for (const wchar_t* key : {L"EXIT", L"NEWSCAN", L"REBOOT", L"RESUME"}) {
+            const std::wstring& text = file[L"MESSAGE"][key];
+            EXPECT_TRUE(!text.empty() && text.back() == L'?') << name << L" MESSAGE/" << key << L": " << text;
+        }
+    }
+}
+
 }  // namespace
