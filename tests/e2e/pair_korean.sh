@@ -22,5 +22,4 @@ pair_fill_profile "$PAIR_SEND_C" small
 pair_install_apps "$PAIR_SEND" || fail "could not register the sending PC's applications"
 pair_run typed 10.91.0.1 anna LANG=ko_KR.UTF-8 TESSARO_PAIR_CHECK_FIT=1 || fail "the Korean migration did not complete"
 echo "screenshots: $PAIR_SHOTS"
-pair_forget
 echo "PASS"

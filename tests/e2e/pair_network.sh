@@ -27,5 +27,4 @@ pair_fill_profile "$PAIR_SEND_C" small
 pair_install_apps "$PAIR_SEND" || fail "could not register the sending PC's applications"
 pair_run "$FIND" "$SEND_ADDR" anna || fail "the migration did not complete"
 echo "screenshots: $PAIR_SHOTS"
-pair_forget
 echo "PASS"

@@ -150,12 +150,3 @@ pair_down() {
     done
     true
 }
-
-# After a good run: removes both PCs' prefixes and homes (each a copy of a whole model PC),
-# which are otherwise kept for a look until the case runs again.
-pair_forget() {
-    pair_down
-    trap - EXIT
-    rm -rf "$(prefix_dir "$PAIR_SEND")" "$(prefix_dir "$PAIR_RECV")" \
-        "$WINE_ROOT/home-$PAIR_SEND" "$WINE_ROOT/home-$PAIR_RECV"
-}

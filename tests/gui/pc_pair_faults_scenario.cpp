@@ -37,7 +37,9 @@ void ExpectBox(HWND box, const wchar_t* heading, const wchar_t* body) {
     ASSERT_TRUE(box) << "no message box";
     EXPECT_FALSE(LangText(L"MESSAGE", heading).empty()) << Narrow(heading);
     EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_HEADING)), LangText(L"MESSAGE", heading)) << Narrow(heading);
-    if (body) EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_BODY)), LangText(L"MESSAGE", body)) << Narrow(body);
+    if (body) {
+        EXPECT_EQ(gui::Text(gui::FindControl(box, IDC_MSG_BODY)), LangText(L"MESSAGE", body)) << Narrow(body);
+    }
 }
 
 // A yes/no box: both buttons, and a heading that asks (the user's answer decides what
