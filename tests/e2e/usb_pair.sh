@@ -180,7 +180,9 @@ applied=$(find "$NEW_PROFILE" -type f 2>/dev/null | wc -l)
 victim="$NEW_PROFILE/Documents/Reports/2026/Quarterly report Q1.docx"
 if [ -f "$victim" ]; then
     cp "$victim" "$victim.keep"
-    printf 'X' | dd of="$victim" bs=1 seek=4242 conv=notrunc status=none
+    # Flip every bit of one byte, so it surely differs from what was there.
+    byte=$(od -An -tu1 -j 4242 -N 1 "$victim" | tr -d ' ')
+    printf "\\$(printf '%03o' $((255 - byte)))" | dd of="$victim" bs=1 seek=4242 conv=notrunc status=none
     if compare_applied >/dev/null; then fail "the comparison missed a changed byte"; else pass "the comparison finds a changed byte"; fi
     mv -f "$victim.keep" "$victim"
 fi
