@@ -498,7 +498,7 @@ TEST(DataSelection, ComingBackSelectsEveryCategoryAgain) {
     const std::wstring filesWithout = gui::Text(::GetDlgItem(page, kFileCount));
 
     w.Next();
-    ASSERT_EQ(w.Page(), gui::kWaitPage);
+    ASSERT_EQ(w.WaitPage(gui::kWaitPage), gui::kWaitPage);
     // The wait page keeps Back off while it waits; its Back row still leads here.
     gui::Settle(1000);
     w.Post(WM_ENABLEBUTTONS, 1, 0);

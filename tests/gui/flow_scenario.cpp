@@ -55,7 +55,7 @@ TEST(Flow, SendingOverTheNetwork) {
     ExpectKeysKeepPage(w);
 
     w.Next();
-    ASSERT_EQ(w.Page(), gui::kWaitPage);
+    ASSERT_EQ(w.WaitPage(gui::kWaitPage), gui::kWaitPage);
     EXPECT_EQ(w.NextCaption(), L"Connect");
     EXPECT_TRUE(w.BackVisible());
     EXPECT_NE(w.RecordedCommands().find(L"netsh.exe advfirewall firewall add rule name=\"Tessaro TCP\""), std::wstring::npos);
@@ -79,7 +79,7 @@ TEST(Flow, SendingOverTheNetwork) {
     EXPECT_EQ(w.NextCaption(), L"Next");
     for (int i = 0; i < 300 && !w.NextEnabled(); ++i) gui::Settle(100);
     w.Next();
-    ASSERT_EQ(w.Page(), gui::kWaitPage);
+    ASSERT_EQ(w.WaitPage(gui::kWaitPage), gui::kWaitPage);
 
     w.Post(WM_CHANGEPAGE, kCmdReceiverConnected, 0);
     ASSERT_EQ(w.Page(), gui::kSendProgressPage);

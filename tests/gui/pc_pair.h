@@ -47,10 +47,7 @@ inline bool WaitMark(const wchar_t* name, DWORD ms) {
     return false;
 }
 
-inline int WaitForPage(gui::WizardSession& w, int page, DWORD ms) {
-    for (DWORD waited = 0; waited < ms && w.Page() != page && w.process().Running(); waited += 200) ::Sleep(200);
-    return w.Page();
-}
+inline int WaitForPage(gui::WizardSession& w, int page, DWORD ms) { return w.WaitPage(page, ms); }
 
 inline bool WaitUntil(gui::WizardSession& w, bool (gui::WizardSession::*state)() const, DWORD ms) {
     for (DWORD waited = 0; waited < ms && !(w.*state)(); waited += 100) ::Sleep(100);
@@ -137,7 +134,8 @@ inline void ShootPage(gui::WizardSession& w, const wchar_t* name) {
 // has connected (the other scenario is told by the mark "listening").
 inline void WaitForReceivingPc(gui::WizardSession& w) {
     w.Next();
-    ASSERT_EQ(w.Page(), gui::kWaitPage);
+    // The waiting page comes once this PC listens, which may take the wizard a moment.
+    ASSERT_EQ(WaitForPage(w, gui::kWaitPage, 15000), gui::kWaitPage);
     ExpectWaitingWithAddress(w);
     ShootPage(w, L"send-04-waiting");
     Mark(L"listening");

@@ -30,6 +30,8 @@ TEST(DoubleClick, NextAndBackMoveOnePage) {
 
     // Next on the data page leads to the wait page, whose own Next would start the run.
     gui::DoubleClick(::GetDlgItem(w.window(), IDC_NEXT));
+    w.WaitPage(gui::kWaitPage);
+    gui::Settle(500);
     EXPECT_EQ(w.Page(), gui::kWaitPage) << "the second click of the double click went on from the wait page";
     gui::Screenshot(L"double-click-next");
 }

@@ -42,6 +42,11 @@ int WizardSession::Page() const {
     return 0;
 }
 
+int WizardSession::WaitPage(int page, DWORD ms) const {
+    for (DWORD waited = 0; waited < ms && Page() != page && process_.Running(); waited += 100) ::Sleep(100);
+    return Page();
+}
+
 std::wstring WizardSession::NextCaption() const {
     // The image button keeps its caption as its window text.
     return Text(::GetDlgItem(window_, IDC_NEXT));

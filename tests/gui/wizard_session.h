@@ -29,6 +29,9 @@ public:
 
     // The id of the page on show (0 when none is visible).
     int Page() const;
+    // Waits until the page is on show (a page that starts something may take a moment);
+    // returns the page on show then.
+    int WaitPage(int page, DWORD ms = 15000) const;
     HWND Control(int id) const { return FindControl(window_, id); }
     std::wstring NextCaption() const;
     bool NextEnabled() const;
