@@ -20,11 +20,7 @@ constexpr int kListIds[kMaxSourceAccounts] = {1163, 1164, 1165, 1167, 1168};
 constexpr int kRowTop = 194, kRowStep = 51, kItemHeight = 38;
 
 // Interface languages whose heading of the sending PC's column needs more room.
-bool WideTitle(LANGID id) {
-    for (LANGID wide : {1026, 1032, 1035, 1038, 1049, 1051, 1058, 1060})
-        if (id == wide) return true;
-    return false;
-}
+bool WideTitle(LANGID id) { return LanguageIn(id, {1026, 1032, 1035, 1038, 1049, 1051, 1058, 1060}); }
 
 // An information box whose body ends with a text of our own (the names concerned).
 void ShowInfoWith(const wchar_t* headingKey, const wchar_t* bodyKey, const std::wstring& tail, HWND owner) {

@@ -12,9 +12,8 @@ constexpr COLORREF kHeadingColor = 0x323232, kLineColor = 0x4F4F4F, kLabelColor 
 }  // namespace
 
 bool CEndPage::UsesWideFigures(LANGID id) {
-    for (LANGID wide : {1026, 1031, 1032, 1035, 1038, 1045, 1046, 1049, 1050, 1051, 1055, 1058, 1060, 2070, 2074, 3082})
-        if (id == wide) return true;
-    return false;
+    return LanguageIn(id, {1026, 1031, 1032, 1035, 1038, 1045, 1046, 1049, 1050, 1051, 1055, 1058, 1060, 2070, 2074,
+                           3082});
 }
 
 void CEndPage::SetUpLayout(const Layout& l) {

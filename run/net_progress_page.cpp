@@ -24,13 +24,6 @@ constexpr int kTransport = 1246;
 constexpr int kStateValue = 1247;
 constexpr UINT kBusyGif = 363;
 
-// Languages whose "PROGRESS" text needs a line of its own under the state label.
-bool ProgressBelowState(LANGID id) {
-    for (LANGID wide : {1026, 1032, 1038, 1049, 1051, 1058, 1060})
-        if (id == wide) return true;
-    return false;
-}
-
 }  // namespace
 
 std::wstring PercentText(int percent) { return std::to_wstring(percent) + L"%"; }
@@ -79,7 +72,7 @@ BOOL CNetProgressPage::OnInitDialog() {
     }
     ::ShowWindow(GetDlgItem(transMethod), SW_HIDE);
 
-    if (ProgressBelowState(lang)) Place(kStateValue, 62, 238, 120, 40);
+    if (StateValueOnOwnLine(lang)) Place(kStateValue, 62, 238, 120, 40);
     else Place(kStateValue, 103, 226, 100, lineHeight);
     SetText(kStateValue, LangText(L"COMMON", L"PROGRESS"), normal);
     SetStaticColor(kStateValue, 0x4F4F4F);

@@ -19,12 +19,6 @@ constexpr int kTitle = 1154, kTransport = 1246, kHiddenLine = 1158, kStateLine =
               kPercentLabel = 1157, kPercent = 1156, kAnimation = 1162;
 constexpr UINT_PTR kScanTimer = 1, kLoadTimer = 2;
 constexpr UINT kTimerPeriod = 5000;
-
-bool NarrowStateValue(LANGID id) {
-    for (LANGID narrow : {1026, 1032, 1038, 1049, 1051, 1058, 1060})
-        if (id == narrow) return true;
-    return false;
-}
 }  // namespace
 
 std::wstring FormatElapsedText(int64_t seconds) {
@@ -78,7 +72,7 @@ BOOL CRunMigration::OnInitDialog() {
         SetStaticColor(t.id, t.color);
     }
     ::ShowWindow(GetDlgItem(kHiddenLine), SW_HIDE);
-    if (NarrowStateValue(lang)) Place(kStateValue, 62, 238, 130, 40);
+    if (StateValueOnOwnLine(lang)) Place(kStateValue, 62, 238, 130, 40);
     m_percentText = LangText(L"RUN", L"INITIALIZE");
     m_animation.SubclassDlgItem(kAnimation, m_hWnd);
     m_animation.MoveWindow(234, 191, 534, 6, FALSE);

@@ -400,9 +400,7 @@ int CSelectData::PreparePage() {
     SetText(kTotalSize, FormatSize(kCountAllowance), m_fontSize);
 
     const LANGID lang = Language().langId;
-    m_advancedWide = false;
-    for (LANGID wide : {1032, 1035, 1036, 1038, 1043, 1049, 1051, 1058})
-        if (lang == wide) m_advancedWide = true;
+    m_advancedWide = LanguageIn(lang, {1032, 1035, 1036, 1038, 1043, 1049, 1051, 1058});
     const UINT* images = m_advancedWide ? kAdvancedWideImages : kAdvancedImages;
     m_advanced.SetImages(images[0], images[1], images[2], images[3], images[4], images[5], true);
     const SIZE size = m_advanced.ButtonSize();

@@ -39,6 +39,14 @@ LanguageFiles LanguageFilesFor(LANGID langId) {
 
 bool IsRefusedLanguage(LANGID langId) { return langId == 1049 || langId == 1058 || langId == 1050; }
 
+bool LanguageIn(LANGID langId, std::initializer_list<LANGID> ids) {
+    for (LANGID id : ids)
+        if (id == langId) return true;
+    return false;
+}
+
+bool StateValueOnOwnLine(LANGID langId) { return LanguageIn(langId, {1026, 1032, 1038, 1049, 1051, 1058, 1060}); }
+
 bool CLanguage::LoadLanguage(const std::wstring& languageFolder, const std::wstring& helpFolder) {
     return LoadLanguageFor(::GetUserDefaultUILanguage(), languageFolder, helpFolder);
 }

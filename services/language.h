@@ -2,6 +2,7 @@
 // and every visible text of the wizard, read from that language file.
 #pragma once
 #include <windows.h>
+#include <initializer_list>
 #include <string>
 
 struct LanguageFiles {
@@ -13,6 +14,11 @@ struct LanguageFiles {
 LanguageFiles LanguageFilesFor(LANGID langId);
 // The interface languages the program refuses to run in.
 bool IsRefusedLanguage(LANGID langId);
+// Whether the language is one of those listed: pages place some texts, or pick wider pictures,
+// for the languages whose texts run longer.
+bool LanguageIn(LANGID langId, std::initializer_list<LANGID> ids);
+// The languages whose state text in a run's left column takes a line of its own below its label.
+bool StateValueOnOwnLine(LANGID langId);
 
 class CLanguage {
 public:
