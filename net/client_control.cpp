@@ -192,13 +192,13 @@ void CClientControl::ChooseOffsetAndCopy(int64_t storeLength) {
 
 void CClientControl::ExecuteSystemLoad() {
     WriteLog(L"Start ExecuteSystemLoad");
-    ::SetCurrentDirectoryW(GetAppPath(systemInfo.archCode == kArch32 ? L"x86" : L"x64").c_str());
     BuildLoadCommand(m_driver, GetAppDir(), mappingText);
     std::wstring commandLine = m_driver.commandLine;
+    const int archCode = systemInfo.archCode;
     HWND self = m_hWnd;
     ::InterlockedExchange(&g_loadRunning, 1);
-    m_loadThread = fw::StartThread([commandLine, self]() -> DWORD {
-        RunCommand(commandLine);
+    m_loadThread = fw::StartThread([commandLine, archCode, self]() -> DWORD {
+        RunTool(commandLine, archCode);
         ::PostMessageW(self, WM_USMTDONE, 0, 0);
         return 0;
     });

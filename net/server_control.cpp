@@ -213,7 +213,7 @@ void CServerControl::SendCmdBlock(int code, int64_t param) {
     m_currentCommand.clear();
     m_currentPath = kNoFileName;
     m_currentParam = 0;
-    const std::wstring toolFolder = systemInfo.archCode == kArch32 ? L"x86\\" : L"x64\\";
+    const std::wstring toolFolder = std::wstring(ToolFolder(systemInfo.archCode)) + L"\\";
     HWND main = MainWindow();
     switch (code) {
     case kSrvAccept: ScheduleSend(kConnect, kNoFileName, 0); break;
@@ -273,14 +273,14 @@ void CServerControl::SendStoreResult(bool freshCapture) {
 
 void CServerControl::ExecuteSystemScan() {
     WriteLog(L"Start ExecuteSystemScan");
-    ::SetCurrentDirectoryW(GetAppPath(systemInfo.archCode == kArch32 ? L"x86" : L"x64").c_str());
     BuildScanCommand(m_driver, GetAppDir());
     std::wstring commandLine = m_driver.commandLine;
+    const int archCode = systemInfo.archCode;
     HWND self = m_hWnd;
     ::InterlockedExchange(&g_captureRunning, 1);
-    m_captureThread = fw::StartThread([commandLine, self]() -> DWORD {
+    m_captureThread = fw::StartThread([commandLine, archCode, self]() -> DWORD {
         ::InterlockedExchange(&g_captureRunning, 1);
-        RunCommand(commandLine);
+        RunTool(commandLine, archCode);
         ::PostMessageW(self, WM_USMTDONE, 0, 0);
         return 0;
     });

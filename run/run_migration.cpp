@@ -90,8 +90,6 @@ int CRunMigration::StartRun(const std::wstring& root, const std::wstring& mappin
         ShowMessage(L"DISK", L"DISKDESC", kMsgInfo);
         return 1;
     }
-    // The tools and their rule files live in the tool folder of this PC's architecture.
-    ::SetCurrentDirectoryW(GetAppPath(ToolFolder(ThisPcInfo().archCode)).c_str());
     storeRoot = PathOnDrive(storeRoot, L"JXQ");
     if (sending) {
         BuildScanCommand(m_driver, storeRoot);
@@ -109,9 +107,11 @@ int CRunMigration::StartRun(const std::wstring& root, const std::wstring& mappin
 
 void CRunMigration::StartWorker(int timerId) {
     const std::wstring commandLine = m_driver.commandLine;
+    // The tools and their rule files live in, and run from, the tool folder of this PC.
+    const int archCode = ThisPcInfo().archCode;
     const HWND page = m_hWnd;
-    m_worker = fw::StartThread([commandLine, page]() -> DWORD {
-        RunCommand(commandLine);
+    m_worker = fw::StartThread([commandLine, archCode, page]() -> DWORD {
+        RunTool(commandLine, archCode);
         ::PostMessageW(page, WM_USMTDONE, 0, 0);
         return 0;
     });

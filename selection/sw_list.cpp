@@ -75,7 +75,6 @@ BOOL CSWList::OnInitDialog() {
         b.button.PlaceAt(b.x, 480);
     }
 
-    ::SetCurrentDirectoryW(GetAppDir().c_str());
     listPath = GetAppPath(L"Applist.ini");
 
     m_font.reset(CreateUiFont(-16, FW_NORMAL));
