@@ -32,11 +32,7 @@ bool NetworkAlive() {
     return alive;
 }
 
-bool MovesStatusRight(LANGID id) {
-    for (LANGID moved : {1043, 2070, 1026, 1049, 1058, 1030, 3082, 1032})
-        if (id == moved) return true;
-    return false;
-}
+bool MovesStatusRight(LANGID id) { return LanguageIn(id, {1043, 2070, 1026, 1049, 1058, 1030, 3082, 1032}); }
 }  // namespace
 
 int NetworkStatusFrom(bool networkAlive, bool hostResolves) {

@@ -116,7 +116,7 @@ void CAccountMapping::CopyStoreInfo() {
                                      GetAppPath(L"Applist.ini").c_str(), FALSE) != FALSE;
     const int arch = ThisPcInfo().archCode;
     if (arch == kArch32 || arch == kArch64) {
-        std::wstring rules = std::wstring(arch == kArch32 ? L"x86" : L"x64") + L"\\migCustom.xml";
+        std::wstring rules = std::wstring(ToolFolder(arch)) + L"\\migCustom.xml";
         ::CopyFileW(PathOnDrive(storeRoot, L"JXQ\\migCustom.xml").c_str(), GetAppPath(rules).c_str(), FALSE);
     }
     if (!pcInfo && !appList) ShowMessage(L"USBLOAD", L"USBLOAD", kMsgInfo);

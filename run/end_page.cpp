@@ -67,8 +67,8 @@ void CEndPage::SetUpLayout(const Layout& l) {
     }
     if (wide) {
         Place(kStateValue, 62, 238, 100, 40);
-        for (LANGID back : {1045, 2070, 2074, 3082})
-            if (lang == back) Place(kStateValue, l.stateValueX == 113 && lang == 2070 ? 113 : 103, 226, 150, 40);
+        if (LanguageIn(lang, {1045, 2070, 2074, 3082}))
+            Place(kStateValue, l.stateValueX == 113 && lang == 2070 ? 113 : 103, 226, 150, 40);
     }
     for (int id : {l.description, l.title, l.resultHeading}) SetStaticColor(id, kHeadingColor);
     for (int id : {l.hiddenLine, kTransportLine, l.stateLine, kStateValue}) SetStaticColor(id, kLineColor);

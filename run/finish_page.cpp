@@ -77,7 +77,7 @@ void CFinish::CopyInfoToUsb(const std::wstring& drive) {
     any |= copy(L"Applist.ini", L"JXQ\\Applist.ini");
     const int arch = ThisPcInfo().archCode;
     if (arch == kArch32 || arch == kArch64)
-        any |= copy(std::wstring(arch == kArch32 ? L"x86" : L"x64") + L"\\migCustom.xml", L"JXQ\\migCustom.xml");
+        any |= copy(std::wstring(ToolFolder(arch)) + L"\\migCustom.xml", L"JXQ\\migCustom.xml");
     if (!any) ShowMessage(L"USBCOPY", L"", kMsgInfo);
 }
 

@@ -37,7 +37,7 @@ LanguageFiles LanguageFilesFor(LANGID langId) {
     return kEnglish;
 }
 
-bool IsRefusedLanguage(LANGID langId) { return langId == 1049 || langId == 1058 || langId == 1050; }
+bool IsRefusedLanguage(LANGID langId) { return LanguageIn(langId, {1049, 1058, 1050}); }
 
 bool LanguageIn(LANGID langId, std::initializer_list<LANGID> ids) {
     for (LANGID id : ids)
