@@ -21,6 +21,7 @@
 
 namespace {
 
+using gui::WaitUntil;
 using gui::WizardSession;
 
 constexpr int kAccount0 = 1123, kAdvanced = 1229, kTree = 1090;
@@ -213,14 +214,6 @@ private:
     HANDLE process_ = nullptr;
     void* memory_ = nullptr;
 };
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {
-    for (DWORD waited = 0; waited < ms; waited += 50) {
-        if (condition()) return true;
-        ::Sleep(50);
-    }
-    return condition();
-}
 
 // The wizard answers a message within the time: its window is not frozen.
 bool Answers(HWND window, UINT ms = 1000) {

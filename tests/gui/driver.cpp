@@ -299,6 +299,14 @@ bool Screenshot(const std::wstring& name, DWORD settleMs) {
     return saved;
 }
 
+bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {
+    for (DWORD waited = 0; waited < ms; waited += 50) {
+        if (condition()) return true;
+        ::Sleep(50);
+    }
+    return condition();
+}
+
 std::wstring FieldText(HWND field) {
     wchar_t text[256] = {};
     ::SendMessageW(field, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));

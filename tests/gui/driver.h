@@ -67,6 +67,8 @@ bool ChooseComboItem(HWND combo, int index, const std::function<void()>& whileOp
 void PressKey(WORD vk);
 // Lets the program handle what the input caused.
 void Settle(DWORD ms = 400);
+// Asks the condition every 50 ms until it holds or the time is up; its last answer.
+bool WaitUntil(const std::function<bool()>& condition, DWORD ms);
 
 // Saves the screen as build/screenshots/<name>.png, after letting the program draw for a while.
 bool Screenshot(const std::wstring& name, DWORD settleMs = 200);

@@ -40,18 +40,7 @@ inline void Mark(const wchar_t* name) {
 
 inline bool WaitMark(const wchar_t* name, DWORD ms) {
     const std::wstring path = PairFolder() + L"\\" + name;
-    for (DWORD waited = 0; waited < ms; waited += 200) {
-        if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-        ::Sleep(200);
-    }
-    return false;
-}
-
-inline int WaitForPage(gui::WizardSession& w, int page, DWORD ms) { return w.WaitPage(page, ms); }
-
-inline bool WaitUntil(gui::WizardSession& w, bool (gui::WizardSession::*state)() const, DWORD ms) {
-    for (DWORD waited = 0; waited < ms && !(w.*state)(); waited += 100) ::Sleep(100);
-    return (w.*state)();
+    return gui::WaitUntil([&] { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, ms);
 }
 
 // Types text with the keyboard into a field of the wizard.
@@ -87,7 +76,7 @@ inline void ChooseNetworkRole(gui::WizardSession& w, bool sending, const wchar_t
 // The receiving PC's search found the sending PC, or the user typed its address: from the
 // connection to the account page, where the sending PC's account goes to a new account.
 inline void MapOntoNewAccount(gui::WizardSession& w, const std::wstring& newAccount) {
-    ASSERT_EQ(WaitForPage(w, gui::kAccountPage, 60000), gui::kAccountPage) << "the session reached the accounts";
+    ASSERT_EQ(w.WaitPage(gui::kAccountPage, 60000), gui::kAccountPage) << "the session reached the accounts";
     HWND page = w.Control(gui::kAccountPage);
     EXPECT_FALSE(gui::Text(::GetDlgItem(page, IDC_ACCMAP_LABEL0)).empty()) << "the sending PC's account";
     gui::Screenshot(L"recv-05-accounts");
@@ -135,11 +124,11 @@ inline void ShootPage(gui::WizardSession& w, const wchar_t* name) {
 inline void WaitForReceivingPc(gui::WizardSession& w) {
     w.Next();
     // The waiting page comes once this PC listens, which may take the wizard a moment.
-    ASSERT_EQ(WaitForPage(w, gui::kWaitPage, 15000), gui::kWaitPage);
+    ASSERT_EQ(w.WaitPage(gui::kWaitPage, 15000), gui::kWaitPage);
     ExpectWaitingWithAddress(w);
     ShootPage(w, L"send-04-waiting");
     Mark(L"listening");
-    ASSERT_EQ(WaitForPage(w, gui::kSendProgressPage, 180000), gui::kSendProgressPage) << "the receiving PC connected";
+    ASSERT_EQ(w.WaitPage(gui::kSendProgressPage, 180000), gui::kSendProgressPage) << "the receiving PC connected";
     ShootPage(w, L"send-05-progress");
 }
 

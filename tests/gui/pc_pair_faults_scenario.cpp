@@ -106,7 +106,7 @@ void PrintLongest(const char* phase, DWORD ms, ULONGLONG since) {
 
 // The sending PC's waiting page with its address, Back and Next disabled.
 void ExpectWaiting(WizardSession& w, const wchar_t* shot) {
-    ASSERT_EQ(WaitForPage(w, gui::kWaitPage, 120000), gui::kWaitPage) << "the sending PC waits again";
+    ASSERT_EQ(w.WaitPage(gui::kWaitPage, 120000), gui::kWaitPage) << "the sending PC waits again";
     ExpectWaitingWithAddress(w);
     EXPECT_FALSE(w.WaitBox(0)) << "no message on the sending PC";
     gui::Screenshot(shot);
@@ -114,7 +114,7 @@ void ExpectWaiting(WizardSession& w, const wchar_t* shot) {
 
 // The run from the progress page to the finish page, whose Next closes the wizard.
 void SendToEnd(WizardSession& w, const wchar_t* shot) {
-    ASSERT_EQ(WaitForPage(w, gui::kFinishPage, 600000), gui::kFinishPage) << "the run ended";
+    ASSERT_EQ(w.WaitPage(gui::kFinishPage, 600000), gui::kFinishPage) << "the run ended";
     HWND finish = w.Control(gui::kFinishPage);
     EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, IDC_FINISH_LINE1))) << "no failure text";
     gui::Screenshot(shot);
@@ -139,7 +139,7 @@ void SendingPcAgain() {
     EXPECT_TRUE(FileExists(StorePath())) << "No keeps the store";
     Mark(L"listening");
     Mark(L"sender-waiting-again");
-    ASSERT_EQ(WaitForPage(w, gui::kSendProgressPage, 300000), gui::kSendProgressPage) << "the receiving PC came back";
+    ASSERT_EQ(w.WaitPage(gui::kSendProgressPage, 300000), gui::kSendProgressPage) << "the receiving PC came back";
     gui::Screenshot(L"send-again-05-progress");
     SendToEnd(w, L"send-again-06-finish");
 }
@@ -158,7 +158,7 @@ TEST(PcPairFaults, SendingPc) {
     ULONGLONG phaseStart = ::GetTickCount64();
     w.Next();
     ASSERT_EQ(w.Page(), gui::kDataPage);
-    ASSERT_TRUE(WaitUntil(w, &WizardSession::NextEnabled, 180000)) << "the count of the selection ends";
+    ASSERT_TRUE(gui::WaitUntil([&] { return w.NextEnabled(); }, 180000)) << "the count of the selection ends";
     gui::Screenshot(L"send-03-data");
     if (probe) {
         PrintLongest("while the selection was counted", probe->TakeLongest(), phaseStart);
@@ -176,7 +176,7 @@ TEST(PcPairFaults, SendingPc) {
     if (fault == L"closed") {
         Mark(L"send-progress");
         // This PC is switched off in the middle of the store (by the script).
-        WaitForPage(w, gui::kFinishPage, 600000);
+        w.WaitPage(gui::kFinishPage, 600000);
         FAIL() << "the sending PC was not switched off";
     }
     if (fault == L"resume") {
@@ -184,7 +184,7 @@ TEST(PcPairFaults, SendingPc) {
         // on to the end with the receiving PC's wizard started again.
         ASSERT_NO_FATAL_FAILURE(ExpectWaiting(w, L"send-06-waiting-again"));
         Mark(L"sender-waiting-again");
-        ASSERT_EQ(WaitForPage(w, gui::kSendProgressPage, 300000), gui::kSendProgressPage) << "the receiving PC came back";
+        ASSERT_EQ(w.WaitPage(gui::kSendProgressPage, 300000), gui::kSendProgressPage) << "the receiving PC came back";
         gui::Screenshot(L"send-07-progress-again");
     }
     if (probe) {
@@ -192,7 +192,7 @@ TEST(PcPairFaults, SendingPc) {
         probe->TakeLongest();
         phaseStart = ::GetTickCount64();
     }
-    ASSERT_EQ(WaitForPage(w, gui::kFinishPage, 600000), gui::kFinishPage) << "the run ended";
+    ASSERT_EQ(w.WaitPage(gui::kFinishPage, 600000), gui::kFinishPage) << "the run ended";
     if (probe) {
         PrintLongest("while the store was captured and streamed", probe->TakeLongest(), phaseStart);
         ASSERT_FALSE(probe->hung()) << "the window stopped answering while the store streamed";
@@ -216,7 +216,7 @@ void ReceiveUpToProgress(WizardSession& w) {
 
 // From the progress page to the end: the complete page, the restart question answered No.
 void ReceiveToEnd(WizardSession& w) {
-    ASSERT_EQ(WaitForPage(w, gui::kCompletePage, 600000), gui::kCompletePage) << "the run ended";
+    ASSERT_EQ(w.WaitPage(gui::kCompletePage, 600000), gui::kCompletePage) << "the run ended";
     EXPECT_FALSE(gui::Text(::GetDlgItem(w.Control(gui::kCompletePage), IDC_COMPLETE_FILES)).empty());
     gui::Screenshot(L"recv-09-complete");
     w.Next();
@@ -280,7 +280,7 @@ TEST(PcPairFaults, ReceivingPc) {
     }
     if (fault == L"resume") {
         // This PC is switched off in the middle of the store (by the script).
-        WaitForPage(w, gui::kCompletePage, 600000);
+        w.WaitPage(gui::kCompletePage, 600000);
         FAIL() << "the receiving PC was not switched off";
     }
     ReceiveToEnd(w);

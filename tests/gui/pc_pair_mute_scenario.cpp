@@ -31,7 +31,7 @@ TEST(PcPairMute, ReceivingPcKeepsAWayOut) {
     EXPECT_EQ(w.Page(), gui::kConnectPage);
     EXPECT_TRUE(gui::Visible(cancel) && gui::Enabled(cancel));
     gui::Click(cancel);
-    ASSERT_TRUE(WaitUntil(w, &WizardSession::NextEnabled, 10000)) << "Cancel leads to typing";
+    ASSERT_TRUE(gui::WaitUntil([&] { return w.NextEnabled(); }, 10000)) << "Cancel leads to typing";
     ASSERT_TRUE(gui::Visible(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1)));
 
     // The typed address of the silent PC: the waiting box, which the user can give up.
@@ -47,7 +47,7 @@ TEST(PcPairMute, ReceivingPcKeepsAWayOut) {
     w.Answer(false);
     for (int i = 0; i < 50 && ::IsWindow(waiting); ++i) ::Sleep(100);
     EXPECT_FALSE(::IsWindow(waiting)) << "Cancel ends the wait";
-    ASSERT_TRUE(WaitUntil(w, &WizardSession::NextEnabled, 10000)) << "typing another address is possible";
+    ASSERT_TRUE(gui::WaitUntil([&] { return w.NextEnabled(); }, 10000)) << "typing another address is possible";
     EXPECT_EQ(w.Page(), gui::kConnectPage);
     EXPECT_EQ(gui::FieldText(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1)), parts[0]) << "the typed address stays";
     gui::Screenshot(L"mute-05-back-to-typing");

@@ -20,14 +20,14 @@ TEST(PcPair, SendingPc) {
     ChooseNetworkRole(w, true, L"send");
     w.Next();
     ASSERT_EQ(w.Page(), gui::kDataPage);
-    ASSERT_TRUE(WaitUntil(w, &WizardSession::NextEnabled, 60000)) << "the count of the selection ends";
+    ASSERT_TRUE(gui::WaitUntil([&] { return w.NextEnabled(); }, 60000)) << "the count of the selection ends";
     ShootPage(w, L"send-03-data");
     // With a typed address, the receiving PC's user first gives up the search.
     if (Env(L"TESSARO_PAIR_FIND") == L"typed") {
         ASSERT_TRUE(WaitMark(L"manual-entry", 120000));
     }
     ASSERT_NO_FATAL_FAILURE(WaitForReceivingPc(w));
-    ASSERT_EQ(WaitForPage(w, gui::kFinishPage, 600000), gui::kFinishPage) << "the run ended";
+    ASSERT_EQ(w.WaitPage(gui::kFinishPage, 600000), gui::kFinishPage) << "the run ended";
     HWND finish = w.Control(gui::kFinishPage);
     EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, IDC_FINISH_LINE1))) << "no failure text";
     EXPECT_FALSE(gui::Text(::GetDlgItem(finish, IDC_FINISH_TRANSPORT)).empty());
@@ -55,7 +55,7 @@ TEST(PcPair, ReceivingPc) {
         ASSERT_TRUE(gui::Visible(::GetDlgItem(connect, IDC_NTCONFIGTCP_CANCEL)));
         ShootPage(w, L"recv-03-searching");
         gui::Click(::GetDlgItem(connect, IDC_NTCONFIGTCP_CANCEL));
-        ASSERT_TRUE(WaitUntil(w, &WizardSession::NextEnabled, 10000));
+        ASSERT_TRUE(gui::WaitUntil([&] { return w.NextEnabled(); }, 10000));
         ASSERT_TRUE(gui::Visible(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1))) << "the address boxes";
         EXPECT_FALSE(gui::Visible(::GetDlgItem(connect, IDC_NTCONFIGTCP_CANCEL)));
         Mark(L"manual-entry");
@@ -87,7 +87,7 @@ TEST(PcPair, ReceivingPc) {
     w.Next();
     ASSERT_TRUE(w.Page() == gui::kReceiveProgressPage || w.Page() == gui::kCompletePage) << w.Page();
     ShootPage(w, L"recv-08-progress");
-    ASSERT_EQ(WaitForPage(w, gui::kCompletePage, 600000), gui::kCompletePage) << "the run ended";
+    ASSERT_EQ(w.WaitPage(gui::kCompletePage, 600000), gui::kCompletePage) << "the run ended";
     HWND complete = w.Control(gui::kCompletePage);
     const std::wstring files = gui::Text(::GetDlgItem(complete, IDC_COMPLETE_FILES));
     const std::wstring count = gui::ProfileValue(std::wstring(kProgram) + L"\\PCInfo.txt", L"SCAN", L"FILESNUM");

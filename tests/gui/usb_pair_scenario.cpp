@@ -18,6 +18,7 @@
 
 namespace {
 
+using gui::WaitUntil;
 using gui::WizardSession;
 
 constexpr wchar_t kProgram[] = L"C:\\TessaroUsbPair";
@@ -44,19 +45,6 @@ std::wstring FilesText(int files) { return std::to_wstring(files) + L" files"; }
 std::wstring SizeText(int megabytes) { return std::to_wstring(megabytes) + L".00 MB"; }
 
 void Shot(const std::wstring& name, DWORD settleMs = 200) { gui::Screenshot(L"usb-pair-" + name, settleMs); }
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {
-    for (DWORD waited = 0; waited < ms; waited += 100) {
-        if (condition()) return true;
-        ::Sleep(100);
-    }
-    return condition();
-}
-
-int WaitForPage(WizardSession& w, int page, DWORD ms) {
-    WaitUntil([&] { return w.Page() == page; }, ms);
-    return w.Page();
-}
 
 // The figures of an end page after a good USB run: its three values (files, size, time, ids
 // from firstValue on) and its first explanation line, which a failure text would replace.
@@ -214,7 +202,7 @@ TEST(UsbPairSend, TheOldPcWritesItsDataToTheStick) {
 
     // The run page while scanstate writes the store into E:\JXQ, then the end page.
     NextIntoTheRun(w, gui::kFinishPage, L"send-5-run");
-    ASSERT_EQ(WaitForPage(w, gui::kFinishPage, 120000), gui::kFinishPage) << "scanstate ended";
+    ASSERT_EQ(w.WaitPage(gui::kFinishPage, 120000), gui::kFinishPage) << "scanstate ended";
     HWND finish = w.Control(gui::kFinishPage);
     ExpectGoodUsbResult(finish, 1142, 1145, expected);
     EXPECT_TRUE(gui::Visible(::GetDlgItem(finish, 1227))) << "the install link after a USB run";
@@ -275,7 +263,7 @@ TEST(UsbPairReceive, AccountNameThatCouldChangeTheCommandLineIsRefused) {
     ASSERT_TRUE(injected.stickReady());
     WizardSession w(L"", kProgram);
     ToAccountStep(w);
-    ASSERT_EQ(WaitForPage(w, gui::kAccountPage, 10000), gui::kAccountPage);
+    ASSERT_EQ(w.WaitPage(gui::kAccountPage, 10000), gui::kAccountPage);
     HWND list = ::GetDlgItem(w.Control(gui::kAccountPage), kAccountList0);
     const int items = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
     ASSERT_TRUE(gui::ChooseComboItem(list, items - 2));  // EXCLUDE
@@ -301,10 +289,10 @@ TEST(UsbPairReceive, DamagedStoreAppliesNothing) {
     ASSERT_FALSE(Exists(anna));
     WizardSession w(L"", kProgram);
     ToAccountStep(w);
-    ASSERT_EQ(WaitForPage(w, gui::kAccountPage, 10000), gui::kAccountPage);
+    ASSERT_EQ(w.WaitPage(gui::kAccountPage, 10000), gui::kAccountPage);
     CreateAnna(w, ::GetDlgItem(w.Control(gui::kAccountPage), kAccountList0));
     w.Next();
-    ASSERT_EQ(WaitForPage(w, gui::kCompletePage, 120000), gui::kCompletePage) << "loadstate ended";
+    ASSERT_EQ(w.WaitPage(gui::kCompletePage, 120000), gui::kCompletePage) << "loadstate ended";
     HWND complete = w.Control(gui::kCompletePage);
     EXPECT_EQ(gui::Text(::GetDlgItem(complete, 1149)), L"The data could not be applied to this PC.");
     EXPECT_FALSE(gui::Visible(::GetDlgItem(complete, 1160)));
@@ -326,7 +314,7 @@ TEST(UsbPairReceive, TheNewPcAppliesTheStickToANewAccount) {
     // The account page: the store found on the stick, the old PC's account in the first row.
     WizardSession w(L"", program);
     ToAccountStep(w, L"recv");
-    ASSERT_EQ(WaitForPage(w, gui::kAccountPage, 10000), gui::kAccountPage);
+    ASSERT_EQ(w.WaitPage(gui::kAccountPage, 10000), gui::kAccountPage);
     HWND page = w.Control(gui::kAccountPage);
     EXPECT_EQ(gui::ReadFileBytes(program + L"\\PCInfo.txt"), gui::ReadFileBytes(store + L"\\PCInfo.txt"))
         << "the old PC's information file came from the stick";
@@ -347,7 +335,7 @@ TEST(UsbPairReceive, TheNewPcAppliesTheStickToANewAccount) {
     Shot(L"recv-6-account-mapped");
 
     NextIntoTheRun(w, gui::kCompletePage, L"recv-7-run");
-    ASSERT_EQ(WaitForPage(w, gui::kCompletePage, 120000), gui::kCompletePage) << "loadstate ended";
+    ASSERT_EQ(w.WaitPage(gui::kCompletePage, 120000), gui::kCompletePage) << "loadstate ended";
     HWND complete = w.Control(gui::kCompletePage);
     ExpectGoodUsbResult(complete, 1146, 1160, expected);
     EXPECT_NE(w.RecordedCommands().find(L"schtasks.exe  /create /XML \"" + program + L"\\Tessaro_64.xml\" /tn \"Tessaro\""),
