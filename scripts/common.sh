@@ -115,19 +115,33 @@ drop_pc_netns() {
     ip netns del "tessaro-$pc" 2>/dev/null || true
 }
 
-# Starts Xvfb on a free display when there is no display; sets DISPLAY.
-ensure_display() {
-    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
-    local n
-    for n in 91 92 93 94 95 96 97 98 99; do
+# Starts Xvfb on the first free display of the numbers given and waits until it answers; sets
+# XVFB_STARTED (":n") and XVFB_STARTED_PID. False when none could be started.
+start_xvfb() {
+    local n pid
+    for n in "$@"; do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
         Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        export DISPLAY=":$n"
-        for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+        pid=$!
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+                XVFB_STARTED=":$n" XVFB_STARTED_PID=$pid
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null
     done
-    log "could not start Xvfb"
     return 1
+}
+
+# Starts Xvfb on a free display when there is no display; sets DISPLAY and XVFB_PID.
+ensure_display() {
+    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+    start_xvfb $(seq 91 99) || { log "could not start Xvfb"; return 1; }
+    XVFB_PID=$XVFB_STARTED_PID
+    export DISPLAY=$XVFB_STARTED
 }
 
 # Whether this kernel runs 32-bit Linux programs (and so 32-bit Wine). Some kernels are built

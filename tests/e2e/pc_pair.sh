@@ -24,23 +24,9 @@ pair_pc() { if [ "$1" = send ]; then printf '%s' "$PAIR_SEND"; else printf '%s' 
 # A virtual display of its own for one PC, so neither wizard covers the other's windows or
 # takes its clicks. Sets PAIR_DISPLAY[side] and PAIR_XVFB[side].
 pair_display() {
-    local side=$1 n pid
-    for n in $(seq 60 89); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-        pid=$!
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-                PAIR_DISPLAY[$side]=":$n"; PAIR_XVFB[$side]=$pid
-                return 0
-            fi
-            sleep 0.1
-        done
-        kill "$pid" 2>/dev/null
-    done
-    log "could not start a virtual display"
-    return 1
+    local side=$1
+    start_xvfb $(seq 60 89) || { log "could not start a virtual display"; return 1; }
+    PAIR_DISPLAY[$side]=$XVFB_STARTED PAIR_XVFB[$side]=$XVFB_STARTED_PID
 }
 
 # A fresh PC: a copy of the model of its architecture.
