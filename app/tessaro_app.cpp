@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "app/services.h"
+#include "wizard/show_message.h"
 #include "app/tessaro_dlg.h"
 #include "engine/pc_info.h"
 #include "framework/async_socket.h"

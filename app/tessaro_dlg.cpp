@@ -3,12 +3,12 @@
 #include <dbt.h>
 #include <shellapi.h>
 
-#include "app/install_package.h"
+#include "wizard/install_package.h"
 #include "services/language.h"
-#include "app/message_dlg.h"
-#include "app/services.h"
-#include "app/skin.h"
-#include "app/system_commands.h"
+#include "wizard/message_dlg.h"
+#include "wizard/show_message.h"
+#include "wizard/skin.h"
+#include "wizard/system_commands.h"
 #include "app/tessaro_app.h"
 #include "engine/rules_file.h"
 #include "engine/usmt_driver.h"

@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/message_dlg.h"
-#include "app/services.h"
+#include "wizard/message_dlg.h"
+#include "wizard/show_message.h"
 #include "app/tessaro_app.h"
-#include "app/wizard_codes.h"
+#include "wizard/wizard_codes.h"
 #include "engine/pc_info.h"
 #include "framework/thread.h"
 #include "net/controller_window.h"
 #include "net/protocol.h"
 #include "net/transmit.h"
-#include "run/run_migration_target.h"
+#include "pages/run/run_migration_target.h"
 #include "services/language.h"
 
 using namespace proto;

@@ -1,6 +1,6 @@
 #include "net/client_sock.h"
 
-#include "app/wizard_codes.h"
+#include "wizard/wizard_codes.h"
 #include "engine/usmt_driver.h"
 #include "net/client_control.h"
 #include "net/server_socks.h"

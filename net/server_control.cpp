@@ -4,12 +4,12 @@
 #include <cwctype>
 
 #include "app/tessaro_app.h"
-#include "app/wizard_codes.h"
+#include "wizard/wizard_codes.h"
 #include "engine/app_list.h"
 #include "framework/thread.h"
 #include "net/controller_window.h"
 #include "net/transmit.h"
-#include "run/run_migration_source.h"
+#include "pages/run/run_migration_source.h"
 
 using namespace proto;
 

@@ -1,6 +1,6 @@
 #include "net/server_socks.h"
 
-#include "app/wizard_codes.h"
+#include "wizard/wizard_codes.h"
 #include "net/server_control.h"
 #include "services/services.h"
 

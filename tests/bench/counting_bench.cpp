@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "selection/selection_count.h"
+#include "pages/choose/selection_count.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../unit/temp_dir.h"
-#include "app/services.h"
+#include "wizard/show_message.h"
 #include "engine/rules_file.h"
 #include "engine/usmt_driver.h"
 #include "framework/handles.h"

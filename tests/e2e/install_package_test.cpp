@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/install_package.h"
+#include "wizard/install_package.h"
 #include "driver.h"
 #include "engine_e2e_support.h"
 

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/wizard_codes.h"
+#include "wizard/wizard_codes.h"
 #include "engine/pc_info.h"
 #include "engine/rules_file.h"
 #include "engine/system_info.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "app/wizard_codes.h"
+#include "wizard/wizard_codes.h"
 #include "wizard_session.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // and USB runs themselves are played by the messages their controllers and pages send.
 #include <gtest/gtest.h>
 
-#include "app/wizard_codes.h"
+#include "wizard/wizard_codes.h"
 #include "resources/resource.h"
 #include "wizard_session.h"
 

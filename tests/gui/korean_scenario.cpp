@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/wizard_codes.h"
+#include "wizard/wizard_codes.h"
 #include "resources/resource.h"
 #include "page_fit.h"
 #include "wizard_session.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "services/language.h"
-#include "app/message_dlg.h"
-#include "app/services.h"
+#include "wizard/message_dlg.h"
+#include "wizard/show_message.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int argc = 0;

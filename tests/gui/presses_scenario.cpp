@@ -3,7 +3,7 @@
 // or 2) never ends the page.
 #include <gtest/gtest.h>
 
-#include "app/wizard_codes.h"
+#include "wizard/wizard_codes.h"
 #include "resources/resource.h"
 #include "wizard_session.h"
 

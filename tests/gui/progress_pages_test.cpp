@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "app/wizard_codes.h"
+#include "wizard/wizard_codes.h"
 #include "driver.h"
-#include "run/run_migration_source.h"
-#include "run/run_migration_target.h"
+#include "pages/run/run_migration_source.h"
+#include "pages/run/run_migration_target.h"
 #include "services/language.h"
 #include "services/services.h"
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "app/wizard_codes.h"
+#include "wizard/wizard_codes.h"
 #include "resources/resource.h"
 #include "wizard_session.h"
 

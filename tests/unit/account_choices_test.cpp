@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/usb_drives.h"
-#include "run/account_choices.h"
+#include "pages/run/account_choices.h"
 #include "temp_dir.h"
 
 namespace {

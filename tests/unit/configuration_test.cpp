@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/configuration_page.h"
-#include "selection/sw_list.h"
+#include "pages/end/configuration_page.h"
+#include "pages/end/sw_list.h"
 #include "temp_dir.h"
 
 namespace {

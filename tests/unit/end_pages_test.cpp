@@ -5,8 +5,8 @@
 #include "engine/rules_file.h"
 #include "engine/system_info.h"
 #include "framework/handles.h"
-#include "run/complete_page.h"
-#include "run/end_page.h"
+#include "pages/end/complete_page.h"
+#include "pages/end/end_page.h"
 #include "services/services.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services.h"
+#include "wizard/show_message.h"
 #include "engine/rules_file.h"
 #include "framework/handles.h"
 #include "temp_dir.h"

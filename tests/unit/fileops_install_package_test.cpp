@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/install_package.h"
+#include "wizard/install_package.h"
 #include "tests/unit/temp_dir.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/language.h"
-#include "app/services.h"
+#include "wizard/show_message.h"
 #include "temp_dir.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "net/nt_config.h"
-#include "net/nt_config_tcp.h"
+#include "pages/connect/nt_config.h"
+#include "pages/connect/nt_config_tcp.h"
 
 namespace {
 

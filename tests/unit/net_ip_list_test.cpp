@@ -2,7 +2,7 @@
 
 #include <iphlpapi.h>
 
-#include "net/ip_list.h"
+#include "pages/connect/ip_list.h"
 
 namespace {
 

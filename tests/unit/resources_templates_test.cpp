@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services.h"
+#include "wizard/show_message.h"
 #include "resources/resource.h"
 
 namespace {

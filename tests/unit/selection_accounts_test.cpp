@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "selection/accounts.h"
+#include "pages/choose/accounts.h"
 
 TEST(SelectionAccounts, SkippedNamesLeaveAndTheCurrentUserComesFirst) {
     std::vector<AccountRecord> records = {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "selection/selection_count.h"
+#include "pages/choose/selection_count.h"
 #include "temp_dir.h"
 
 namespace {

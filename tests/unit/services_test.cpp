@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/services.h"
+#include "wizard/show_message.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/select_data_store.h"
-#include "run/run_migration.h"
+#include "pages/choose/select_data_store.h"
+#include "pages/run/run_migration.h"
 #include "services/services.h"
 
 namespace {

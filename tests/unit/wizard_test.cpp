@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/system_commands.h"
+#include "wizard/system_commands.h"
 #include "app/tessaro_dlg.h"
 
 namespace {
