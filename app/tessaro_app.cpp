@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
-#include "wizard/show_message.h"
 #include "app/tessaro_dlg.h"
 #include "engine/pc_info.h"
 #include "framework/async_socket.h"
+#include "wizard/show_message.h"
 
 namespace {
 

@@ -3,18 +3,18 @@
 #include <dbt.h>
 #include <shellapi.h>
 
-#include "wizard/install_package.h"
-#include "services/language.h"
-#include "wizard/message_dlg.h"
-#include "wizard/show_message.h"
-#include "wizard/skin.h"
-#include "wizard/system_commands.h"
 #include "app/tessaro_app.h"
 #include "engine/rules_file.h"
 #include "engine/usmt_driver.h"
 #include "framework/app.h"
 #include "framework/thread.h"
 #include "resources/resource.h"
+#include "services/language.h"
+#include "wizard/install_package.h"
+#include "wizard/message_dlg.h"
+#include "wizard/show_message.h"
+#include "wizard/skin.h"
+#include "wizard/system_commands.h"
 
 namespace {
 
@@ -65,21 +65,6 @@ static bool IsWizardButton(UINT id) {
 }
 
 bool IsConfigCommandLine(const std::wstring& arguments) { return ::lstrcmpiW(arguments.c_str(), L"/config") == 0; }
-
-EndMessage EndMessageFor(int reason) {
-    switch (reason) {
-    case kEndArchitecture: return {L"EXIT", L"ARCI", kMsgInfo};
-    case kEndLanguage: return {L"EXIT", L"LANG", kMsgInfo};
-    case kEndVersion: return {L"EXIT", L"VER", kMsgInfo};
-    case kEndScanFailed: return {L"EXIT", L"SCANFAIL", kMsgInfo};
-    case kEndSendFailed: return {L"EXIT", L"FILEFAILED", kMsgInfo};
-    case kEndDiskFull: return {L"DISKFAIL", L"DISKFAILDESC", kMsgInfo};
-    case kEndFinished: return {L"REBOOT", L"REBOOTDESC", kMsgQuestion};
-    case kEndInvalidStore: return {L"EXIT", L"INVALIDFILE", kMsgInfo};
-    case kEndPeerEnded: return {L"EXIT", L"EXITDESC1", kMsgInfo};
-    default: return {L"EXIT", L"CONNECTIONCLOSED", kMsgInfo};
-    }
-}
 
 CTessaroDlg::CTessaroDlg() : fw::CDialog(IDD_TESSARO_DIALOG) {}
 
@@ -172,10 +157,16 @@ BOOL CTessaroDlg::OnInitDialog() {
         m_painter.SetVisible(m_batteryImage, true);
     }
 
-    m_serverControl.m_mainDlg = this;
+    // The controllers report to this window by messages and update their progress page.
     m_serverControl.m_progressPage = &m_runSource;
-    m_clientControl.m_mainDlg = this;
     m_clientControl.m_progressPage = &m_runTarget;
+    m_serverControl.systemInfo = ThisPcInfo();
+    m_clientControl.systemInfo = ThisPcInfo();
+    m_clientControl.askResume = [] { return ShowMessage(L"RESUME", L"", kMsgQuestion); };
+    m_clientControl.makeWaitBox = []() -> std::unique_ptr<fw::CDialog> {
+        return std::make_unique<CMessageDlg>(LangText(L"MESSAGE", L"NETCONNECT"),
+                                             LangText(L"MESSAGE", L"NTCONFIGTCPWAIT"), kMsgWaiting);
+    };
     m_serverControl.Create(m_hWnd);
     m_clientControl.Create(m_hWnd);
 
@@ -205,7 +196,7 @@ void CTessaroDlg::CreatePages() {
         ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&m_frame), 2);
     }
     for (CWizardPage* page : m_pages) {
-        page->m_mainDlg = this;
+        page->m_host = this;
         if (page->Create(m_hWnd)) {
             // Pages answer to their template id, like any control of the window.
             ::SetWindowLongPtrW(page->m_hWnd, GWLP_ID, static_cast<LONG_PTR>(page->TemplateId()));
@@ -222,6 +213,25 @@ void CTessaroDlg::PlacePageOnFrame(CWizardPage& page) {
     ::SetWindowPos(page, nullptr, m_frame.left, m_frame.top, m_frame.right - m_frame.left, m_frame.bottom - m_frame.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+// ---- the host of the pages ----
+
+const SystemInfo& CTessaroDlg::ThisPc() const { return ThisPcInfo(); }
+
+void CTessaroDlg::Deliver(When when, UINT msg, WPARAM wp, LPARAM lp) {
+    if (when == When::kNow) ::SendMessageW(m_hWnd, msg, wp, lp);
+    else ::PostMessageW(m_hWnd, msg, wp, lp);
+}
+
+void CTessaroDlg::EnableButtons(bool back, bool next, When when) {
+    Deliver(when, WM_ENABLEBUTTONS, back ? 1 : 0, next ? 1 : 0);
+}
+
+void CTessaroDlg::ChangePage(int command, bool usbRun, When when) {
+    Deliver(when, WM_CHANGEPAGE, static_cast<WPARAM>(command), usbRun ? 1 : 0);
+}
+
+void CTessaroDlg::EndRun(int reason, When when) { Deliver(when, WM_ENDMIGRATION, static_cast<WPARAM>(reason), 0); }
 
 // ---- page changes ----
 
@@ -570,30 +580,6 @@ LRESULT CTessaroDlg::OnEnableButtons(WPARAM back, LPARAM next) {
     return 0;
 }
 
-LRESULT CTessaroDlg::OnEndMigration(WPARAM reason, LPARAM subCode) {
-    if (reason == kEndSocketClosed) {
-        switch (subCode) {
-        case 11: PostMessage(WM_CHANGEPAGE, kCmdWaitAgain, 0); break;
-        case 15: break;
-        case 12:
-            ShowMessage(L"EXIT", L"CONNECTIONCLOSED", kMsgInfo);
-            CloseWizard();
-            break;
-        default: CloseWizard(); break;
-        }
-        return 0;
-    }
-    if (reason == kEndFinished) {
-        AskReboot();
-        CloseWizard();
-        return 0;
-    }
-    EndMessage message = EndMessageFor(static_cast<int>(reason));
-    ShowMessage(message.heading, message.body, message.style);
-    CloseWizard();
-    return 0;
-}
-
 void CTessaroDlg::CheckBattery() {
     SYSTEM_POWER_STATUS power{};
     powerState = ::GetSystemPowerStatus(&power) && power.ACLineStatus == 1 ? 100 : 101;
@@ -638,18 +624,6 @@ void CTessaroDlg::OnDeviceChange(WPARAM event, LPARAM lp) {
 
 // ---- buttons ----
 
-void CTessaroDlg::OnClose() {
-    if (currentPage == kPageComplete) {
-        // The restart is offered once the run has really finished.
-        if (m_clientControl.runFinished || transportCode == kTransportUsb) {
-            AskReboot();
-            CloseWizard();
-        }
-        return;
-    }
-    if (ShowMessage(L"EXIT", L"EXITDESC", kMsgQuestion) == kResultYes) CloseWizard();
-}
-
 void CTessaroDlg::OnHelp() {
     ::ShellExecuteW(m_hWnd, L"open", Language().helpPath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -686,12 +660,6 @@ void CTessaroDlg::OnSysCommand(UINT id, LPARAM lp) {
         return;
     }
     Default(WM_SYSCOMMAND, id, lp);
-}
-
-void CTessaroDlg::OnDestroy() {
-    DeleteFirewallRules();
-    for (CWizardPage* page : m_pages)
-        if (page && page->m_hWnd) page->DestroyWindow();
 }
 
 LRESULT CTessaroDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -1,31 +1,35 @@
 // The wizard's main window: a fixed-size skinned dialog that holds the thirteen pages on its
 // page frame, the Back, Next and Close buttons, Help and Install, the battery notice and the
 // two hidden controllers of a network run. It decides which page follows which on each of
-// the four paths and handles the messages with which pages, sockets and controllers drive it.
+// the four paths and handles the messages with which pages, sockets and controllers drive it;
+// the pages reach it only as their host (wizard/wizard_host.h), the controllers only by
+// messages. The end of a run is handled in app/end_of_run.cpp.
 #pragma once
 #include <array>
 
-#include "pages/end/configuration_page.h"
-#include "pages/start/intro_page.h"
-#include "pages/choose/select_data_store.h"
-#include "pages/start/select_migration_type.h"
-#include "wizard/wizard_codes.h"
+#include "app/end_of_run.h"
 #include "controls/gdip_button.h"
 #include "controls/page_painter.h"
 #include "controls/y_bitmap_btn.h"
 #include "framework/dialog.h"
 #include "framework/handles.h"
 #include "net/client_control.h"
+#include "net/server_control.h"
+#include "pages/choose/select_data.h"
+#include "pages/choose/select_data_store.h"
 #include "pages/connect/nt_config.h"
 #include "pages/connect/nt_config_tcp.h"
-#include "net/server_control.h"
-#include "pages/run/account_mapping.h"
 #include "pages/end/complete_page.h"
+#include "pages/end/configuration_page.h"
 #include "pages/end/finish_page.h"
+#include "pages/run/account_mapping.h"
 #include "pages/run/run_migration.h"
 #include "pages/run/run_migration_source.h"
 #include "pages/run/run_migration_target.h"
-#include "pages/choose/select_data.h"
+#include "pages/start/intro_page.h"
+#include "pages/start/select_migration_type.h"
+#include "wizard/wizard_codes.h"
+#include "wizard/wizard_host.h"
 
 // What UpdateButtons does with Back and Next on a page.
 enum class ButtonAction { kUnchanged, kShow, kHide, kEnable, kDisable, kFinishCaption, kConnectCaption };
@@ -39,18 +43,17 @@ PageButtons ButtonsForPage(int page);
 // nothing else.
 bool IsConfigCommandLine(const std::wstring& arguments);
 
-// The message keys and style shown for a reason of WM_ENDMIGRATION (not 221 or 225).
-struct EndMessage {
-    const wchar_t* heading;
-    const wchar_t* body;
-    int style;
-};
-EndMessage EndMessageFor(int reason);
-
-class CTessaroDlg : public fw::CDialog {
+class CTessaroDlg : public fw::CDialog, public IWizardHost {
 public:
     CTessaroDlg();
     ~CTessaroDlg() override;
+
+    // The host of the pages.
+    HWND MainWindow() const override { return m_hWnd; }
+    const SystemInfo& ThisPc() const override;
+    void EnableButtons(bool back, bool next, When when) override;
+    void ChangePage(int command, bool usbRun, When when) override;
+    void EndRun(int reason, When when) override;
 
     bool PreTranslateMessage(MSG* msg) override;
     virtual void ShowPage(int index);
@@ -101,6 +104,7 @@ private:
     void WriteRulesFile();
     void ReadMigrationType();
     void CloseWizard() { EndDialog(1); }
+    void Deliver(When when, UINT msg, WPARAM wp, LPARAM lp);
 
     void OnNext();
     void OnBack();

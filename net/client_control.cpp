@@ -5,16 +5,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "wizard/message_dlg.h"
-#include "wizard/show_message.h"
-#include "app/tessaro_app.h"
-#include "wizard/wizard_codes.h"
 #include "engine/pc_info.h"
 #include "framework/thread.h"
 #include "net/controller_window.h"
 #include "net/protocol.h"
+#include "net/session_messages.h"
 #include "net/transmit.h"
-#include "pages/run/run_migration_target.h"
 #include "services/language.h"
 
 using namespace proto;
@@ -47,14 +43,11 @@ bool ResolveIPv4(const std::wstring& address, std::wstring& dotted) {
 
 }  // namespace
 
-CClientControl::CClientControl() {
-    askResume = [] { return ShowMessage(L"RESUME", L"", kMsgQuestion); };
-}
+CClientControl::CClientControl() = default;
 
 CClientControl::~CClientControl() = default;
 
 bool CClientControl::Create(HWND parent) {
-    systemInfo = ThisPcInfo();
     m_socket.m_owner = this;
     return CreateHiddenChild(*this, parent, kId);
 }
@@ -79,12 +72,11 @@ int CClientControl::Initialize(const std::wstring& address, bool showWait) {
         }
         return 1;
     }
-    if (showWait && !transferStarted) {
-        m_waitDialog = std::make_unique<CMessageDlg>(LangText(L"MESSAGE", L"NETCONNECT"),
-                                                     LangText(L"MESSAGE", L"NTCONFIGTCPWAIT"), kMsgWaiting);
+    if (showWait && !transferStarted && makeWaitBox) {
+        m_waitDialog = makeWaitBox();
         INT_PTR result = m_waitDialog->DoModal(MainWindow());
         m_waitDialog.reset();
-        if (result == kResultNo) {
+        if (result == IDNO) {
             Finalize();
             return 1;
         }
@@ -96,7 +88,7 @@ int CClientControl::Initialize(const std::wstring& address, bool showWait) {
 void CClientControl::OnConnectFailed(int error) {
     WriteLog(L"Client Socket Connection fail Error: " + std::to_wstring(error));
     // Nobody answers: the waiting box ends as if the user gave up.
-    if (m_waitDialog && m_waitDialog->m_hWnd) m_waitDialog->EndDialog(kResultNo);
+    if (m_waitDialog && m_waitDialog->m_hWnd) m_waitDialog->EndDialog(IDNO);
 }
 
 void CClientControl::Finalize() {
@@ -171,7 +163,7 @@ void CClientControl::SendCmdBlock(int code, int64_t param) {
 
 void CClientControl::ChooseOffsetAndCopy(int64_t storeLength) {
     int64_t local = GetStoreFileSize();
-    int answer = AsksResumeQuestion(local) ? askResume() : 0;
+    int answer = AsksResumeQuestion(local) && askResume ? askResume() : 0;
     ResumeChoice choice = ChooseResumeOffset(local, answer, storeLength);
     if (choice.reason != 0) {
         ::SendMessageW(MainWindow(), WM_ENDMIGRATION, static_cast<WPARAM>(choice.reason), 0);

@@ -11,12 +11,9 @@
 
 #include "engine/system_info.h"
 #include "engine/usmt_driver.h"
+#include "framework/dialog.h"
 #include "framework/wnd.h"
 #include "net/client_sock.h"
-
-class CTessaroDlg;
-class CRunMigrationTarget;
-class CMessageDlg;
 
 class CClientControl : public fw::CWnd {
 public:
@@ -36,15 +33,17 @@ public:
     // The connection attempt failed (reported by the socket).
     void OnConnectFailed(int error);
 
-    CTessaroDlg* m_mainDlg = nullptr;
-    CRunMigrationTarget* m_progressPage = nullptr;
+    fw::CWnd* m_progressPage = nullptr;  // the receiving progress page, told of percents
     SystemInfo systemInfo;          // this PC (architecture, compatibility check)
     std::wstring elapsedText;       // the run's time, for the end page
     std::wstring mappingText;       // the account mapping arguments for the apply
     bool runFinished = false;       // set once the apply has ended and "|.FINISH" is scheduled
     bool transferStarted = false;   // the connected flag: set once "|.CONNECT" was processed
-    // Asks whether to resume a store already here (6 = yes); the RESUME question by default.
+    // Asks whether to resume a store already here (6 = yes); the wizard asks the RESUME question.
     std::function<int()> askResume;
+    // The box the user watches while a connection is made (its Cancel ends it with IDNO); the
+    // wizard gives its waiting box. None: no box is shown.
+    std::function<std::unique_ptr<fw::CDialog>()> makeWaitBox;
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -65,7 +64,7 @@ private:
     std::wstring m_currentCommand;
     int64_t m_currentParam = 0;
     int64_t m_startTime = 0;
-    std::unique_ptr<CMessageDlg> m_waitDialog;
+    std::unique_ptr<fw::CDialog> m_waitDialog;
     HANDLE m_sendThread = nullptr;
     HANDLE m_loadThread = nullptr;
     volatile LONG m_sendCancel = 0;  // set when the send thread's connection is being closed

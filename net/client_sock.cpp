@@ -1,9 +1,9 @@
 #include "net/client_sock.h"
 
-#include "wizard/wizard_codes.h"
 #include "engine/usmt_driver.h"
 #include "net/client_control.h"
 #include "net/server_socks.h"
+#include "net/session_messages.h"
 #include "services/services.h"
 
 namespace {

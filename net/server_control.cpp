@@ -3,13 +3,11 @@
 #include <ctime>
 #include <cwctype>
 
-#include "app/tessaro_app.h"
-#include "wizard/wizard_codes.h"
 #include "engine/app_list.h"
 #include "framework/thread.h"
 #include "net/controller_window.h"
+#include "net/session_messages.h"
 #include "net/transmit.h"
-#include "pages/run/run_migration_source.h"
 
 using namespace proto;
 
@@ -109,7 +107,6 @@ CServerControl::CServerControl() = default;
 CServerControl::~CServerControl() = default;
 
 bool CServerControl::Create(HWND parent) {
-    systemInfo = ThisPcInfo();
     return CreateHiddenChild(*this, parent, kId);
 }
 

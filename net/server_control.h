@@ -15,9 +15,6 @@
 #include "net/protocol.h"
 #include "net/server_socks.h"
 
-class CTessaroDlg;
-class CRunMigrationSource;
-
 // Session event codes of the sending side.
 enum ServerEvent : int {
     kSrvAccept = 330,
@@ -51,8 +48,7 @@ public:
     // Shuts a socket down, drops what is pending, closes it; clears the connected flag.
     void RemoveServerSock(CFileServerSock* socket);
 
-    CTessaroDlg* m_mainDlg = nullptr;
-    CRunMigrationSource* m_progressPage = nullptr;
+    fw::CWnd* m_progressPage = nullptr;  // the sending progress page, told of steps and percents
     SystemInfo systemInfo;      // this PC (architecture chooses the tool folder)
     std::wstring elapsedText;   // the run's time, for the end page
     bool runFinished = false;   // set when the run has reported its end

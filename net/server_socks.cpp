@@ -1,7 +1,7 @@
 #include "net/server_socks.h"
 
-#include "wizard/wizard_codes.h"
 #include "net/server_control.h"
+#include "net/session_messages.h"
 #include "services/services.h"
 
 using namespace proto;

@@ -2,10 +2,10 @@
 
 #include <uxtheme.h>
 
+#include "resources/resource.h"
 #include "services/language.h"
 #include "wizard/show_message.h"
 #include "wizard/skin.h"
-#include "resources/resource.h"
 
 namespace {
 

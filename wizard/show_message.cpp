@@ -1,8 +1,8 @@
 #include "wizard/show_message.h"
 
-#include "wizard/message_dlg.h"
 #include "framework/app.h"
 #include "services/language.h"
+#include "wizard/message_dlg.h"
 
 int ShowMessage(const wchar_t* headingKey, const wchar_t* bodyKey, int style, const std::wstring& extraText) {
     std::wstring heading = LangText(L"MESSAGE", headingKey);

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "engine/system_info.h"
 #include "wizard/show_message.h"
 #include "wizard/wizard_codes.h"
-#include "engine/system_info.h"
 
 namespace {
 void RunWithShell(const std::wstring& file, const std::wstring& parameters, int show) {

@@ -1,23 +1,14 @@
-// Codes the wizard's windows share: custom messages, page indices, role and transport codes,
-// page commands and step codes, and the reasons a run ends.
+// Codes the wizard's windows share: the messages of a session (net/session_messages.h) and
+// those only the pages and the main window use, page indices, and role and transport codes.
 #pragma once
 #include <windows.h>
 
-// Custom window messages (fixed values).
-constexpr UINT WM_CHANGEPAGE = 0x10E4;          // wParam page command, lParam 1 = USB run
-constexpr UINT WM_PROGRESSSTEP = 0x10EE;        // wParam step code, lParam start result (332)
-constexpr UINT WM_ENABLEBUTTONS = 0x10F8;       // wParam Back on/off, lParam Next on/off
-constexpr UINT WM_NETCOMMAND = 0x1106;          // session event of a controller
-constexpr UINT WM_USMTDONE = 0x1108;            // a migration tool has ended
-constexpr UINT WM_SENDDONE = 0x1109;            // a send thread has finished a block with a file
-constexpr UINT WM_TRANSFERPROGRESS = 0x110A;    // percent of the store sent, seconds remaining
-constexpr UINT WM_SHOWPROGRESSFIELDS = 0x110B;  // show or hide the percent (and time) fields
-constexpr UINT WM_SCANPERCENT = 0x110D;         // capture percent
-constexpr UINT WM_LOADPERCENT = 0x110E;         // apply percent
-constexpr UINT WM_SEARCHDONE = 0x110F;          // the subnet search has ended
-constexpr UINT WM_SOCKACCEPT = 0x11AC;          // a connection was accepted
-constexpr UINT WM_ENDMIGRATION = 0x11AD;        // wParam reason, lParam sub-code
-constexpr UINT WM_TREECHECKCHANGED = 0x1789;    // folder tree check change
+#include "net/session_messages.h"
+
+// Window messages of the pages (fixed values).
+constexpr UINT WM_ENABLEBUTTONS = 0x10F8;     // wParam Back on/off, lParam Next on/off
+constexpr UINT WM_SEARCHDONE = 0x110F;        // the subnet search has ended
+constexpr UINT WM_TREECHECKCHANGED = 0x1789;  // folder tree check change
 
 // Page indices, in creation order.
 enum PageIndex : int {
@@ -42,35 +33,3 @@ constexpr int kRoleSending = 11;
 constexpr int kRoleReceiving = 12;
 constexpr int kTransportUsb = 13;
 constexpr int kTransportNetwork = 14;
-
-// Page commands of WM_CHANGEPAGE.
-constexpr int kCmdReceiverConnected = 333;  // sending PC: the run starts
-constexpr int kCmdGoAccountMapping = 334;   // receiving PC: data accepted
-constexpr int kCmdWaitAgain = 335;          // sending PC: wait for a receiving PC again
-constexpr int kCmdSendMapping = 337;        // receiving PC: send the account mapping
-constexpr int kCmdSendingFinished = 340;    // sending PC: the run has finished
-constexpr int kCmdReceivingFinished = 341;  // receiving PC: the run has finished
-constexpr int kCmdOpenConfiguration = 345;  // open the configuration page
-
-// Step codes of WM_PROGRESSSTEP.
-constexpr int kStepInit = 332;
-constexpr int kStepAccount = 334;
-constexpr int kStepScan = 337;
-constexpr int kStepCopy = 338;
-constexpr int kStepLoad = 339;
-
-// Reasons of WM_ENDMIGRATION.
-constexpr int kEndConnectionLost = 0;
-constexpr int kEndArchitecture = 10;
-constexpr int kEndLanguage = 11;
-constexpr int kEndVersion = 12;
-constexpr int kEndSocketClosed = 221;
-constexpr int kEndScanFailed = 222;
-constexpr int kEndSendFailed = 223;
-constexpr int kEndDiskFull = 224;
-constexpr int kEndFinished = 225;
-constexpr int kEndInvalidStore = 226;
-constexpr int kEndPeerEnded = 229;
-
-// The transfer's TCP port on the sending PC.
-constexpr int kTransferPort = 20101;

@@ -2,7 +2,6 @@
 
 #include "services/language.h"
 #include "wizard/skin.h"
-#include "app/tessaro_dlg.h"
 
 LRESULT CWizardPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT result = 0;
@@ -63,10 +62,21 @@ void CWizardPage::SetText(int id, const std::wstring& text, HFONT font) {
     ::InvalidateRect(m_hWnd, &rc, FALSE);
 }
 
-void CWizardPage::PostToMain(UINT msg, WPARAM wp, LPARAM lp) const {
-    if (m_mainDlg) ::PostMessageW(m_mainDlg->m_hWnd, msg, wp, lp);
+void CWizardPage::EnableButtons(bool back, bool next, When when) const {
+    if (m_host) m_host->EnableButtons(back, next, when);
 }
 
-void CWizardPage::SendToMain(UINT msg, WPARAM wp, LPARAM lp) const {
-    if (m_mainDlg) ::SendMessageW(m_mainDlg->m_hWnd, msg, wp, lp);
+void CWizardPage::ChangePage(int command, bool usbRun, When when) const {
+    if (m_host) m_host->ChangePage(command, usbRun, when);
+}
+
+void CWizardPage::EndRun(int reason, When when) const {
+    if (m_host) m_host->EndRun(reason, when);
+}
+
+HWND CWizardPage::OwnerWindow() const { return m_host ? m_host->MainWindow() : m_hWnd; }
+
+const SystemInfo& CWizardPage::ThisPc() const {
+    static const SystemInfo none;
+    return m_host ? m_host->ThisPc() : none;
 }

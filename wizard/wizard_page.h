@@ -1,5 +1,5 @@
 // The common ground of the wizard pages: a modeless child dialog on the main window's page
-// frame, with a pointer back to the main window, pictures drawn through buffered painting and
+// frame, with the host interface of the main window (wizard/wizard_host.h), pictures drawn through buffered painting and
 // statics drawn transparently in their own colours.
 #pragma once
 #include <map>
@@ -7,14 +7,13 @@
 #include "controls/page_painter.h"
 #include "framework/dialog.h"
 #include "framework/handles.h"
-
-class CTessaroDlg;
+#include "wizard/wizard_host.h"
 
 class CWizardPage : public fw::CDialog {
 public:
     explicit CWizardPage(UINT templateId) : fw::CDialog(templateId) {}
 
-    CTessaroDlg* m_mainDlg = nullptr;
+    IWizardHost* m_host = nullptr;  // the main window, set when it creates the page
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -38,9 +37,17 @@ protected:
     // Places a control and gives it a text and font (null font: keep the template's).
     void Place(int id, int x, int y, int w, int h);
     void SetText(int id, const std::wstring& text, HFONT font = nullptr);
-    // Posts a message to the main window.
-    void PostToMain(UINT msg, WPARAM wp, LPARAM lp) const;
-    void SendToMain(UINT msg, WPARAM wp, LPARAM lp) const;
+
+    // The requests of a page to the main window (none where no main window holds the page, as
+    // when a test creates a page alone); any thread of the page may make them.
+    using When = IWizardHost::When;
+    void EnableButtons(bool back, bool next, When when) const;
+    void ChangePage(int command, bool usbRun, When when) const;
+    void EndRun(int reason, When when) const;
+    // The owner of the page's boxes: the main window, else the page itself.
+    HWND OwnerWindow() const;
+    // This PC's system facts as start-up found them (all zero without a main window).
+    const SystemInfo& ThisPc() const;
 
     controls::CPagePainter m_painter;
 

@@ -4,15 +4,13 @@
 
 #include <cwchar>
 
-#include "wizard/show_message.h"
-#include "wizard/skin.h"
-#include "app/tessaro_app.h"
-#include "app/tessaro_dlg.h"
-#include "wizard/wizard_codes.h"
 #include "engine/pc_info.h"
 #include "engine/usmt_driver.h"
 #include "framework/thread.h"
 #include "services/language.h"
+#include "wizard/show_message.h"
+#include "wizard/skin.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 
@@ -97,7 +95,7 @@ CSelectData::~CSelectData() { OnDestroy(); }
 
 BOOL CSelectData::OnInitDialog() {
     osMajor = static_cast<int>(MajorVersion());
-    m_osCode = ThisPcInfo().osCode;
+    m_osCode = ThisPc().osCode;
     m_fontHeading = MakeFont(-16, FW_BOLD);
     m_fontText = MakeFont(-12, FW_NORMAL);
     m_fontTitle = MakeFont(-16, FW_NORMAL);
@@ -151,7 +149,7 @@ bool CSelectData::StopCount() {
 void CSelectData::RestartCount(bool recount) {
     EndListChange(recount);
     // Back and Next wait for the new count from this moment, not from when the worker wakes.
-    if (recount && IsWindowVisible()) SendToMain(WM_ENABLEBUTTONS, 0, 0);
+    if (recount && IsWindowVisible()) EnableButtons(false, false, When::kNow);
 }
 
 // ---- accounts and categories ----
@@ -342,7 +340,7 @@ int CSelectData::PreparePage() {
     if (transport == kTransportNetwork && CheckStoreFile() == 0) {
         if (ShowMessage(L"NEWSCAN", L"", kMsgQuestion) != kResultYes) {
             keptEarlierStore = true;
-            SendToMain(WM_CHANGEPAGE, kCmdWaitAgain, 0);
+            ChangePage(kCmdWaitAgain, false, When::kNow);
             return 1;
         }
         DeleteStore();
@@ -490,14 +488,14 @@ void CSelectData::StoreChoices() { WriteSelectionInfo(accounts, drives); }
 // ---- the worker's notices (worker thread) ----
 
 void CSelectData::OnCountStarting() {
-    if (m_mainDlg) ::SendMessageW(m_mainDlg->m_hWnd, WM_ENABLEBUTTONS, 0, 0);
+    EnableButtons(false, false, When::kNow);
 }
 
 void CSelectData::OnPassesStarting() { ::PostMessageW(m_hWnd, kMsgStartDisplay, 0, 0); }
 
 void CSelectData::OnCountFinished() {
     ::SendMessageW(m_hWnd, kMsgShowCounters, 0, 0);
-    if (m_mainDlg) ::SendMessageW(m_mainDlg->m_hWnd, WM_ENABLEBUTTONS, 1, 1);
+    EnableButtons(true, true, When::kNow);
 }
 
 // ---- drawing ----

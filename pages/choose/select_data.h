@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "wizard/wizard_page.h"
 #include "controls/y_bitmap_btn.h"
 #include "pages/choose/accounts.h"
 #include "pages/choose/local_tree.h"
 #include "pages/choose/selection_count.h"
 #include "services/selection_types.h"
+#include "wizard/wizard_page.h"
 
 class CSelectData : public CWizardPage, public CSelectionCount {
 public:

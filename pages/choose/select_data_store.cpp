@@ -3,10 +3,10 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "wizard/show_message.h"
-#include "wizard/wizard_codes.h"
 #include "engine/usb_drives.h"
 #include "services/language.h"
+#include "wizard/show_message.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 constexpr int kButtonIds[kDriveButtonCount] = {1015, 1099, 1100, 1101, 1102, 1103};
@@ -109,7 +109,7 @@ void CSelectDataStore::RefreshDrives() {
     ::ShowWindow(GetDlgItem(kNoUsb2), driveCount == 0 ? SW_SHOW : SW_HIDE);
     m_painter.SetVisible(m_noDriveImage, driveCount == 0);
     for (const CYBitmapBtn& button : m_buttons)
-        if (button.imageState == CYBitmapBtn::kSelected) PostToMain(WM_ENABLEBUTTONS, 0, 1);
+        if (button.imageState == CYBitmapBtn::kSelected) EnableButtons(false, true, When::kQueued);
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     ::SetTimer(m_hWnd, kFillTimer, 100, nullptr);
 }
@@ -165,7 +165,7 @@ void CSelectDataStore::OnDriveClicked(int index) {
             button.EnableWindow(TRUE);
         }
     }
-    PostToMain(WM_ENABLEBUTTONS, 1, 1);
+    EnableButtons(true, true, When::kQueued);
 }
 
 std::wstring CSelectDataStore::GetSelectedDrivePath() {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "wizard/wizard_page.h"
 #include "controls/y_bitmap_btn.h"
+#include "wizard/wizard_page.h"
 
 constexpr int kDriveButtonCount = 6;
 

@@ -1,11 +1,11 @@
 #include "pages/connect/connection_page.h"
 
+#include "framework/thread.h"
+#include "services/language.h"
+#include "services/worker_thread.h"
 #include "wizard/message_dlg.h"
 #include "wizard/show_message.h"
 #include "wizard/wizard_codes.h"
-#include "framework/thread.h"
-#include "services/worker_thread.h"
-#include "services/language.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void CConnectionPage::StartAnimation(int animationId) {
     StopAnimation();
     CConnectionPage* self = this;
     m_animationThread = fw::StartThread([self, animationId]() -> DWORD {
-        self->PostToMain(WM_ENABLEBUTTONS, 0, 0);
+        self->EnableButtons(false, false, When::kQueued);
         self->Show(animationId, true);
         if (self->m_animation.Load(kBusyBarGif)) self->m_animation.Draw();
         return 0;

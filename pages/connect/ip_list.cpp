@@ -7,9 +7,9 @@
 #include <cwctype>
 #include <memory>
 
-#include "wizard/skin.h"
 #include "resources/page_ids.h"
 #include "services/language.h"
+#include "wizard/skin.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
 #include "pages/connect/nt_config.h"
 
-#include "wizard/show_message.h"
-#include "wizard/wizard_codes.h"
-#include "app/tessaro_app.h"
 #include "engine/system_info.h"
-#include "pages/connect/ip_list.h"
 #include "net/server_control.h"
+#include "pages/connect/ip_list.h"
 #include "resources/image_ids.h"
 #include "resources/page_ids.h"
 #include "services/language.h"
+#include "wizard/show_message.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 
@@ -120,7 +119,7 @@ int CNTConfig::Initialize(CServerControl* control) {
         ::OutputDebugStringW(L"server: Initialize()");
         return 0;
     }
-    CIPList list(ThisPcInfo().osCode);
+    CIPList list(ThisPc().osCode);
     if (list.FindOwnAddress() != 0) {
         ShowTextMessage(LangText(L"NTCONFIG", L"FINDFAIL"));
         initialised = 0;
@@ -147,7 +146,7 @@ int CNTConfig::Refuse() {
     // they are given back once it has ended (its message is queued before this one).
     StopAnimation();
     Show(kAnimationId, false);
-    PostToMain(WM_ENABLEBUTTONS, 1, 1);
+    EnableButtons(true, true, When::kQueued);
     return 1;
 }
 
@@ -165,7 +164,7 @@ void CNTConfig::OnRevealAddress() {
 }
 
 void CNTConfig::OnAddressList() {
-    CIPList list(ThisPcInfo().osCode);
+    CIPList list(ThisPc().osCode);
     list.chosenAddress = ShownAddress();
     if (list.DoModal(::GetAncestor(m_hWnd, GA_ROOT)) == IDOK) ShowAddress(list.chosenAddress);
 }

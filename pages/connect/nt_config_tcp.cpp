@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "wizard/show_message.h"
-#include "wizard/wizard_codes.h"
 #include "framework/thread.h"
-#include "services/worker_thread.h"
 #include "net/client_control.h"
 #include "resources/page_ids.h"
 #include "services/language.h"
+#include "services/worker_thread.h"
+#include "wizard/show_message.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ void CNTConfigTCP::ShowManualEntry() {
     for (int id : kBoxIds) Show(id, true);
     for (int id : {kAnimationId, IDC_NTCONFIGTCP_SEARCHDESC, IDC_NTCONFIGTCP_CANCEL, IDC_NTCONFIGTCP_RETRY})
         Show(id, false);
-    PostToMain(WM_ENABLEBUTTONS, 1, 1);
+    EnableButtons(true, true, When::kQueued);
     SetText(IDC_NTCONFIGTCP_BUBBLE1, LangText(L"NTCONFIGTCP", L"BUBBLE1"));
     SetText(IDC_NTCONFIGTCP_BUBBLE2, LangText(L"NTCONFIGTCP", L"BUBBLE2"));
     RepaintArea(260, 300, 770, 390);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "controls/y_bitmap_btn.h"
-#include "pages/connect/connection_page.h"
 #include "net/local_ip_scan.h"
+#include "pages/connect/connection_page.h"
 
 class CClientControl;
 

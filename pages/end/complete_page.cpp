@@ -1,12 +1,11 @@
 #include "pages/end/complete_page.h"
 
-#include "wizard/system_commands.h"
-#include "app/tessaro_app.h"
-#include "wizard/wizard_codes.h"
 #include "engine/pc_info.h"
 #include "engine/usmt_driver.h"
 #include "services/language.h"
 #include "services/services.h"
+#include "wizard/system_commands.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 constexpr int kLine1 = 1160, kLine2 = 1149;
@@ -42,7 +41,7 @@ void CComplete::ShowResult(const std::wstring& elapsed) {
 }
 
 void CComplete::CreateResumeTask() {
-    const std::wstring parameters = ResumeTaskParameters(GetAppPath(ResumeTaskFile(ThisPcInfo().archCode)));
+    const std::wstring parameters = ResumeTaskParameters(GetAppPath(ResumeTaskFile(ThisPc().archCode)));
     WriteLog(L"resume task: schtasks.exe" + parameters);
     RunHidden(L"schtasks.exe", parameters);
 }

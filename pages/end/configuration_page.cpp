@@ -4,10 +4,10 @@
 #include <ws2tcpip.h>
 #include <shlobj.h>
 
-#include "wizard/system_commands.h"
 #include "pages/end/sw_list.h"
 #include "services/language.h"
 #include "services/services.h"
+#include "wizard/system_commands.h"
 
 namespace {
 constexpr int kTitle = 1154, kTitleMark = 1170, kDescription = 1172, kSectionMark = 1173, kNetLabel = 1175,

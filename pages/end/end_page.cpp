@@ -1,8 +1,8 @@
 #include "pages/end/end_page.h"
 
-#include "wizard/wizard_codes.h"
 #include "services/language.h"
 #include "services/services.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 constexpr int kTransportLine = 1246, kStateValue = 1247, kBigHeading = 1248;

@@ -1,15 +1,13 @@
 #include "pages/end/finish_page.h"
 
-#include "wizard/install_package.h"
-#include "wizard/show_message.h"
-#include "app/tessaro_app.h"
-#include "app/tessaro_dlg.h"
-#include "wizard/wizard_codes.h"
 #include "engine/app_list.h"
 #include "engine/pc_info.h"
 #include "engine/usb_drives.h"
 #include "engine/usmt_driver.h"
 #include "services/language.h"
+#include "wizard/install_package.h"
+#include "wizard/show_message.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 constexpr int kLine1 = 1145, kLine2 = 1135, kLine3 = 1136, kLine4 = 1137;
@@ -75,7 +73,7 @@ void CFinish::CopyInfoToUsb(const std::wstring& drive) {
     };
     bool any = copy(L"PCInfo.txt", L"JXQ\\PCInfo.txt");
     any |= copy(L"Applist.ini", L"JXQ\\Applist.ini");
-    const int arch = ThisPcInfo().archCode;
+    const int arch = ThisPc().archCode;
     if (arch == kArch32 || arch == kArch64)
         any |= copy(std::wstring(ToolFolder(arch)) + L"\\migCustom.xml", L"JXQ\\migCustom.xml");
     if (!any) ShowMessage(L"USBCOPY", L"", kMsgInfo);
@@ -83,7 +81,7 @@ void CFinish::CopyInfoToUsb(const std::wstring& drive) {
 
 bool CFinish::OnCommand(UINT id, UINT code, HWND control) {
     if ((id == kInstallButton && code == BN_CLICKED) || (id == kInstallLink && code == STN_CLICKED)) {
-        CopyInstallPackage(m_mainDlg ? m_mainDlg->m_hWnd : m_hWnd);
+        CopyInstallPackage(OwnerWindow());
         return true;
     }
     return CEndPage::OnCommand(id, code, control);

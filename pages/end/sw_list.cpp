@@ -3,9 +3,9 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include "services/language.h"
 #include "wizard/show_message.h"
 #include "wizard/skin.h"
-#include "services/language.h"
 
 namespace {
 constexpr int kIcon = 1209, kSave = 1210, kClose = 1211, kList = 1212, kDescription = 1213;

@@ -2,15 +2,13 @@
 
 #include <commctrl.h>
 
-#include "wizard/message_dlg.h"
-#include "wizard/show_message.h"
-#include "app/tessaro_dlg.h"
-#include "app/tessaro_app.h"
-#include "wizard/wizard_codes.h"
 #include "engine/pc_info.h"
 #include "engine/usb_drives.h"
 #include "pages/run/account_choices.h"
 #include "services/language.h"
+#include "wizard/message_dlg.h"
+#include "wizard/show_message.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 
@@ -99,10 +97,10 @@ int CAccountMapping::CheckAndLoad() {
     }
     WriteLog(L"USB store found on " + storeRoot);
     CopyStoreInfo();
-    SystemInfo info = ThisPcInfo();
+    SystemInfo info = ThisPc();
     if (int reason = CheckCompatibility(info); reason != 0) {
         WriteLog(L"USB store refused: compatibility code " + std::to_wstring(reason));
-        SendToMain(WM_ENDMIGRATION, reason, 0);
+        EndRun(reason, When::kNow);
         return 0;
     }
     LoadAccounts();
@@ -114,7 +112,7 @@ void CAccountMapping::CopyStoreInfo() {
                                     GetAppPath(L"PCInfo.txt").c_str(), FALSE) != FALSE;
     const bool appList = ::CopyFileW(PathOnDrive(storeRoot, L"JXQ\\Applist.ini").c_str(),
                                      GetAppPath(L"Applist.ini").c_str(), FALSE) != FALSE;
-    const int arch = ThisPcInfo().archCode;
+    const int arch = ThisPc().archCode;
     if (arch == kArch32 || arch == kArch64) {
         std::wstring rules = std::wstring(ToolFolder(arch)) + L"\\migCustom.xml";
         ::CopyFileW(PathOnDrive(storeRoot, L"JXQ\\migCustom.xml").c_str(), GetAppPath(rules).c_str(), FALSE);
@@ -210,7 +208,7 @@ void CAccountMapping::CreateAccount(int row) {
     std::wstring proposed = GetDlgItemText(kLabelIds[row]);
     Select(row, 0);
     CMessageDlg dlg(LangText(L"MESSAGE", L"CREATE"), L"", kMsgAccountName, proposed);
-    if (dlg.DoModal(m_mainDlg ? m_mainDlg->m_hWnd : m_hWnd) != kResultYes) return;
+    if (dlg.DoModal(OwnerWindow()) != kResultYes) return;
     if (!IsValidNewAccountName(dlg.accountName)) {
         ShowInfoWith(L"ACCOUNTNAME", L"ACCOUNTNAMEDESC", L" " + ShowableAccountText(dlg.accountName), m_hWnd);
         return;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "wizard/wizard_page.h"
 #include "engine/local_accounts.h"
+#include "wizard/wizard_page.h"
 
 class CAccountMapping : public CWizardPage {
 public:

@@ -1,8 +1,8 @@
 #include "pages/run/net_progress_page.h"
 
-#include "wizard/wizard_codes.h"
 #include "net/protocol.h"
 #include "services/language.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
-#include "wizard/wizard_page.h"
 #include "controls/picture_ex.h"
+#include "wizard/wizard_page.h"
 
 class CNetProgressPage : public CWizardPage {
 public:

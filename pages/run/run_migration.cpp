@@ -3,15 +3,14 @@
 #include <ctime>
 #include <cwchar>
 
-#include "wizard/show_message.h"
-#include "app/tessaro_app.h"
-#include "wizard/wizard_codes.h"
 #include "engine/system_info.h"
 #include "engine/usb_drives.h"
 #include "framework/thread.h"
 #include "services/language.h"
 #include "services/services.h"
 #include "services/worker_thread.h"
+#include "wizard/show_message.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 constexpr int kTitle = 1154, kTransport = 1246, kHiddenLine = 1158, kStateLine = 1159, kStateValue = 1247,
@@ -108,7 +107,7 @@ int CRunMigration::StartRun(const std::wstring& root, const std::wstring& mappin
 void CRunMigration::StartWorker(int timerId) {
     const std::wstring commandLine = m_driver.commandLine;
     // The tools and their rule files live in, and run from, the tool folder of this PC.
-    const int archCode = ThisPcInfo().archCode;
+    const int archCode = ThisPc().archCode;
     const HWND page = m_hWnd;
     m_worker = fw::StartThread([commandLine, archCode, page]() -> DWORD {
         RunTool(commandLine, archCode);
@@ -126,7 +125,7 @@ void CRunMigration::OnUsmtDone() {
     FinishRun();
     WriteLog(std::wstring(L"USB run: ") + (role == kRoleSending ? L"scanstate" : L"loadstate") + L" ended after " +
              elapsedText);
-    SendToMain(WM_CHANGEPAGE, role == kRoleSending ? kCmdSendingFinished : kCmdReceivingFinished, 1);
+    ChangePage(role == kRoleSending ? kCmdSendingFinished : kCmdReceivingFinished, true, When::kNow);
 }
 
 std::wstring CRunMigration::FinishRun() {

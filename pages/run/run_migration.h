@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "wizard/wizard_page.h"
 #include "controls/picture_ex.h"
 #include "engine/usmt_driver.h"
+#include "wizard/wizard_page.h"
 
 // A run's elapsed seconds as two-digit hours, minutes and seconds; the hours are those within
 // a day (0-23), as a time span's "%H:%M:%S" shows them.

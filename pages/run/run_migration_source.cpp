@@ -2,13 +2,13 @@
 
 #include <cwchar>
 
-#include "wizard/wizard_codes.h"
 #include "engine/usmt_driver.h"
+#include "wizard/wizard_codes.h"
 
 void CRunMigrationSource::SetStep(const wchar_t* stepKey, int result) {
     if (std::wcscmp(stepKey, L"INIT") == 0) {
         if (result == 10 || result == 11) {
-            PostToMain(WM_ENDMIGRATION, static_cast<WPARAM>(result), 0);
+            EndRun(result, When::kQueued);
             return;
         }
         if (result != 0) ShowStepText(L"INIT");

@@ -1,8 +1,7 @@
 #include "pages/start/intro_page.h"
 
-#include "wizard/install_package.h"
 #include "services/language.h"
-#include "app/tessaro_dlg.h"
+#include "wizard/install_package.h"
 
 namespace {
 constexpr int kDescription = 1063;
@@ -33,7 +32,7 @@ BOOL CIntro::OnInitDialog() {
 
 bool CIntro::OnCommand(UINT id, UINT code, HWND control) {
     if ((id == kInstallIcon && code == BN_CLICKED) || (id == kInstallLink && code == STN_CLICKED)) {
-        CopyInstallPackage(m_mainDlg ? m_mainDlg->m_hWnd : m_hWnd);
+        CopyInstallPackage(OwnerWindow());
         return true;
     }
     return CWizardPage::OnCommand(id, code, control);

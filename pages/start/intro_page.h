@@ -1,7 +1,7 @@
 // Page 0: the welcome pictures and the offer to copy the program's install package.
 #pragma once
-#include "wizard/wizard_page.h"
 #include "controls/gdip_button.h"
+#include "wizard/wizard_page.h"
 
 class CIntro : public CWizardPage {
 public:

@@ -74,7 +74,7 @@ bool CSelectMigrationType::IsChosen(Choice choice) const {
 void CSelectMigrationType::Prepare() {
     bool roleChosen = IsChosen(kSendingPc) || IsChosen(kReceivingPc);
     bool transportChosen = IsChosen(kUsb) || IsChosen(kNetwork);
-    PostToMain(WM_ENABLEBUTTONS, 0, roleChosen && transportChosen ? 1 : 0);
+    EnableButtons(false, roleChosen && transportChosen, When::kQueued);
 }
 
 void CSelectMigrationType::OnChoice(Choice clicked) {

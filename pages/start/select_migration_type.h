@@ -3,8 +3,8 @@
 #pragma once
 #include <array>
 
-#include "wizard/wizard_page.h"
 #include "controls/y_bitmap_btn.h"
+#include "wizard/wizard_page.h"
 
 class CSelectMigrationType : public CWizardPage {
 public:

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "../unit/temp_dir.h"
-#include "wizard/show_message.h"
 #include "engine/rules_file.h"
 #include "engine/usmt_driver.h"
 #include "framework/handles.h"
+#include "wizard/show_message.h"
 
 namespace e2e {
 

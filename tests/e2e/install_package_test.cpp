@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "wizard/install_package.h"
 #include "driver.h"
 #include "engine_e2e_support.h"
+#include "wizard/install_package.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <string>
 
-#include "wizard/wizard_codes.h"
 #include "engine/pc_info.h"
 #include "engine/rules_file.h"
 #include "engine/system_info.h"
@@ -26,6 +25,7 @@
 #include "net/client_control.h"
 #include "net/server_control.h"
 #include "services/services.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 

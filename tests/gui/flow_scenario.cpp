@@ -3,8 +3,8 @@
 // and USB runs themselves are played by the messages their controllers and pages send.
 #include <gtest/gtest.h>
 
-#include "wizard/wizard_codes.h"
 #include "resources/resource.h"
+#include "wizard/wizard_codes.h"
 #include "wizard_session.h"
 
 namespace {

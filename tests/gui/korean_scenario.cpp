@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "wizard/wizard_codes.h"
-#include "resources/resource.h"
 #include "page_fit.h"
+#include "resources/resource.h"
+#include "wizard/wizard_codes.h"
 #include "wizard_session.h"
 
 namespace {

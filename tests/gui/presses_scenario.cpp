@@ -3,8 +3,8 @@
 // or 2) never ends the page.
 #include <gtest/gtest.h>
 
-#include "wizard/wizard_codes.h"
 #include "resources/resource.h"
+#include "wizard/wizard_codes.h"
 #include "wizard_session.h"
 
 namespace {

@@ -9,12 +9,12 @@
 
 #include <string>
 
-#include "wizard/wizard_codes.h"
 #include "driver.h"
 #include "pages/run/run_migration_source.h"
 #include "pages/run/run_migration_target.h"
 #include "services/language.h"
 #include "services/services.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 

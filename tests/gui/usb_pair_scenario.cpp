@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "wizard/wizard_codes.h"
 #include "resources/resource.h"
+#include "wizard/wizard_codes.h"
 #include "wizard_session.h"
 
 namespace {

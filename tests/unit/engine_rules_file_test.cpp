@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "wizard/show_message.h"
 #include "engine/rules_file.h"
 #include "framework/handles.h"
 #include "temp_dir.h"
+#include "wizard/show_message.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "wizard/install_package.h"
 #include "tests/unit/temp_dir.h"
+#include "wizard/install_package.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "services/language.h"
-#include "wizard/show_message.h"
 #include "temp_dir.h"
+#include "wizard/show_message.h"
 
 namespace {
 

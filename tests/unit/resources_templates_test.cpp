@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "wizard/show_message.h"
 #include "resources/resource.h"
+#include "wizard/show_message.h"
 
 namespace {
 

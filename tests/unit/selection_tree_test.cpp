@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "wizard/wizard_codes.h"
 #include "pages/choose/local_tree.h"
+#include "wizard/wizard_codes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "wizard/system_commands.h"
 #include "app/tessaro_dlg.h"
+#include "wizard/system_commands.h"
 
 namespace {
 
