@@ -1,30 +1,103 @@
 #!/usr/bin/env bash
-# Fails when a file of a lower layer includes a header of a higher one. Layers, lowest first:
-#   framework -> services -> engine, fileops, controls -> app, net, selection, run
+# Fails when a file of the wizard includes from a floor above its own, when a page includes a
+# page of another group, when two folders include each other, or when a folder of sources has
+# no floor. Floors, lowest first (docs/ARCHITECTURE.md):
+#   0 resources                 ids of the resource scripts, no code
+#   1 framework
+#   2 services, controls
+#   3 engine, fileops, net      net: the network session only, no window of the wizard
+#   4 wizard                    what a page stands on, and the host interface of the main window
+#   5 pages/<group>             the pages by the user's journey; a group includes no other group
+#   6 app                       start-up, the main window and its page flow, the end of a run
+# Only includes of the form "folder/file" are looked at; the helper programs, tools and tests
+# stand outside the floors.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-level() {
+
+# The floor of a unit: a top-level folder, or pages/<group>. Empty: no floor.
+floor() {
     case "$1" in
-        framework) echo 0 ;;
-        services) echo 1 ;;
-        engine|fileops|controls) echo 2 ;;
-        app|net|selection|run) echo 3 ;;
-        *) echo -1 ;;
+        resources) echo 0 ;;
+        framework) echo 1 ;;
+        services|controls) echo 2 ;;
+        engine|fileops|net) echo 3 ;;
+        wizard) echo 4 ;;
+        pages/*) echo 5 ;;
+        app) echo 6 ;;
+        *) echo "" ;;
     esac
 }
+
+# The unit of a path inside the repository: pages/<group> for a page, else its top folder.
+unit_of() {
+    case "$1" in
+        pages/*/*) local rest=${1#pages/}; echo "pages/${rest%%/*}" ;;
+        */*) echo "${1%%/*}" ;;
+        *) echo "" ;;
+    esac
+}
+
+# Folders outside the floors: other programs, build files, data and tests.
+outside() {
+    case "$1" in
+        tests|launcher|tools|build|cmake|help|lang|installer|scripts|docs) return 0 ;;
+        *) return 1 ;;
+    esac
+}
+
+# The C++ files in the repository's folders, as paths relative to its root.
+sources() {
+    find . -mindepth 2 \( -name .git -o -name build \) -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) -print |
+        sed 's|^\./||' | sort
+}
+
 status=0
-for folder in framework services engine fileops controls app net selection run; do
-    own=$(level "$folder")
-    while IFS= read -r hit; do
-        file=${hit%%:*}
-        target=$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<<"$hit")
-        theirs=$(level "$target")
-        # Pages and controllers of the wizard may use each other; a lower layer may not look up.
-        if [ "$theirs" -gt "$own" ]; then
-            echo "layer fault: $file includes from $target/ ($hit)"
-            status=1
-        fi
-    done < <(grep -rnE '^\s*#\s*include\s+"[a-z]+/' "$folder" --include='*.h' --include='*.cpp' 2>/dev/null)
-done
-[ "$status" = 0 ] && echo "every include points downwards"
+fault() { echo "layer fault: $*"; status=1; }
+
+# Every folder that holds sources has a floor (a new folder must be placed, not slip past).
+while IFS= read -r file; do
+    top=${file%%/*}
+    outside "$top" && continue
+    unit=$(unit_of "$file")
+    if [ "$top" = pages ] && [ "$unit" = "pages/${file#pages/}" ]; then
+        fault "$file lies in pages/ but in no group (pages/<group>/)"
+    elif [ -z "$(floor "$unit")" ]; then
+        fault "$file is in $unit/, a folder with no floor"
+    fi
+done < <(sources)
+
+edges=$(mktemp)
+trap 'rm -f "$edges"' EXIT
+while IFS= read -r hit; do
+    file=${hit%%:*}
+    top=${file%%/*}
+    outside "$top" && continue
+    own_unit=$(unit_of "$file")
+    own=$(floor "$own_unit")
+    [ -z "$own" ] && continue
+    target=$(sed -E 's/^[^:]*:[0-9]+:\s*#\s*include\s+"([^"]+)".*/\1/' <<<"$hit")
+    target_unit=$(unit_of "$target")
+    theirs=$(floor "$target_unit")
+    where="$file includes \"$target\""
+    if [ -z "$theirs" ]; then
+        fault "$where: $target_unit/ has no floor"
+        continue
+    fi
+    [ "$target_unit" = "$own_unit" ] && continue
+    echo "$own_unit $target_unit" >>"$edges"
+    if [ "$theirs" -gt "$own" ]; then
+        fault "$where: floor $theirs ($target_unit) is above floor $own ($own_unit)"
+    elif [[ $own_unit == pages/* && $target_unit == pages/* ]]; then
+        fault "$where: a page group includes no other page group"
+    fi
+done < <(sources | xargs -r grep -nE '^\s*#\s*include\s+"[a-z_]+/[^"]+"' /dev/null)
+
+# No two folders include each other, on one floor or across floors.
+while read -r a b; do
+    if grep -qx "$b $a" "$edges" && [[ $a < $b ]]; then
+        fault "$a/ and $b/ include each other"
+    fi
+done < <(sort -u "$edges")
+
+[ "$status" = 0 ] && echo "every include points down a floor or stays on its own"
 exit "$status"
