@@ -14,26 +14,27 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-# The floor of a unit: a top-level folder, or pages/<group>. Empty: no floor.
+# FLOOR: the floor of a unit (a top-level folder, or pages/<group>); empty: no floor.
 floor() {
     case "$1" in
-        resources) echo 0 ;;
-        framework) echo 1 ;;
-        services|controls) echo 2 ;;
-        engine|fileops|net) echo 3 ;;
-        wizard) echo 4 ;;
-        pages/*) echo 5 ;;
-        app) echo 6 ;;
-        *) echo "" ;;
+        resources) FLOOR=0 ;;
+        framework) FLOOR=1 ;;
+        services|controls) FLOOR=2 ;;
+        engine|fileops|net) FLOOR=3 ;;
+        wizard) FLOOR=4 ;;
+        pages/*) FLOOR=5 ;;
+        app) FLOOR=6 ;;
+        *) FLOOR="" ;;
     esac
 }
 
-# The unit of a path inside the repository: pages/<group> for a page, else its top folder.
+# UNIT: the unit of a path inside the repository: pages/<group> for a page, else its top folder.
 unit_of() {
+    local rest
     case "$1" in
-        pages/*/*) local rest=${1#pages/}; echo "pages/${rest%%/*}" ;;
-        */*) echo "${1%%/*}" ;;
-        *) echo "" ;;
+        pages/*/*) rest=${1#pages/}; UNIT="pages/${rest%%/*}" ;;
+        */*) UNIT=${1%%/*} ;;
+        *) UNIT="" ;;
     esac
 }
 
@@ -58,26 +59,27 @@ fault() { echo "layer fault: $*"; status=1; }
 while IFS= read -r file; do
     top=${file%%/*}
     outside "$top" && continue
-    unit=$(unit_of "$file")
-    if [ "$top" = pages ] && [ "$unit" = "pages/${file#pages/}" ]; then
+    unit_of "$file"
+    floor "$UNIT"
+    if [ "$UNIT" = pages ]; then
         fault "$file lies in pages/ but in no group (pages/<group>/)"
-    elif [ -z "$(floor "$unit")" ]; then
-        fault "$file is in $unit/, a folder with no floor"
+    elif [ -z "$FLOOR" ]; then
+        fault "$file is in $UNIT/, a folder with no floor"
     fi
 done < <(sources)
 
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
+include_re='^([^:]+):[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)"'
 while IFS= read -r hit; do
-    file=${hit%%:*}
-    top=${file%%/*}
-    outside "$top" && continue
-    own_unit=$(unit_of "$file")
-    own=$(floor "$own_unit")
+    [[ $hit =~ $include_re ]] || continue
+    file=${BASH_REMATCH[1]} target=${BASH_REMATCH[2]}
+    outside "${file%%/*}" && continue
+    unit_of "$file"; own_unit=$UNIT
+    floor "$own_unit"; own=$FLOOR
     [ -z "$own" ] && continue
-    target=$(sed -E 's/^[^:]*:[0-9]+:\s*#\s*include\s+"([^"]+)".*/\1/' <<<"$hit")
-    target_unit=$(unit_of "$target")
-    theirs=$(floor "$target_unit")
+    unit_of "$target"; target_unit=$UNIT
+    floor "$target_unit"; theirs=$FLOOR
     where="$file includes \"$target\""
     if [ -z "$theirs" ]; then
         fault "$where: $target_unit/ has no floor"
