@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "framework/compat.h"
+
 namespace {
 
 constexpr DWORD kReplaceableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -12,15 +14,8 @@ bool IsDotEntry(const wchar_t* name) {
     return (name[0] == L'.' && name[1] == 0) || (name[0] == L'.' && name[1] == L'.' && name[2] == 0);
 }
 
-// Ordinal comparison without regard to case. CharUpperBuffW rather than CompareStringOrdinal,
-// which Windows XP lacks.
-bool SameTextIgnoringCase(std::wstring a, std::wstring b) {
-    if (a.size() != b.size()) return false;
-    if (!a.empty()) {
-        ::CharUpperBuffW(a.data(), static_cast<DWORD>(a.size()));
-        ::CharUpperBuffW(b.data(), static_cast<DWORD>(b.size()));
-    }
-    return a == b;
+bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return fw::EqualIgnoringCase(a.c_str(), a.size(), b.c_str(), b.size());
 }
 
 std::wstring WithoutTrailingBackslashes(std::wstring path) {

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/pc_info.h"
+#include "framework/compat.h"
 #include "framework/thread.h"
 #include "net/controller_window.h"
 #include "net/protocol.h"
@@ -96,8 +97,10 @@ void CClientControl::Finalize() {
     if (m_socket.m_socket != INVALID_SOCKET) {
         m_socket.AsyncSelect(0);
         if (m_sendThread) {  // it may still use the handle: call its transmission off
+            // The thread sees the flag within its poll and calls the transmission off itself;
+            // where the system can, it is called off from here at once.
             ::InterlockedExchange(&m_sendCancel, 1);
-            ::CancelIoEx(reinterpret_cast<HANDLE>(m_socket.m_socket), nullptr);
+            fw::CancelIoOfAnyThread(reinterpret_cast<HANDLE>(m_socket.m_socket), nullptr);
         }
         ShutdownAndDrain(m_socket.m_socket);
         EndWorker(m_sendThread);

@@ -196,7 +196,9 @@ int LocalIPScan::ProbeBatch(const std::vector<uint32_t>& candidates, WSAEVENT ev
         for (size_t i = 0; i < probes.size(); ++i)
             if (states[i] == ProbeState::Pending) states[i] = PollProbe(probes[i].socket);
     };
-    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(probeTimeout / 1000);
+    // The probes' time is measured as a difference of 32-bit counts, right across a wrap.
+    const DWORD started = ::GetTickCount();
+    const DWORD allowed = static_cast<DWORD>(probeTimeout / 1000);
     int winner = -1;
     // Opening hundreds of sockets takes a while; a near PC that has answered meanwhile ends
     // the batch before the far candidates are even tried.
@@ -222,12 +224,12 @@ int LocalIPScan::ProbeBatch(const std::vector<uint32_t>& candidates, WSAEVENT ev
             bool anyPending = false;
             for (ProbeState s : states) anyPending |= s == ProbeState::Pending;
             if (!anyPending) break;
-            ULONGLONG now = ::GetTickCount64();
-            if (now >= deadline) {
+            DWORD elapsed = ::GetTickCount() - started;
+            if (elapsed >= allowed) {
                 winner = BatchWinner(states, true);
                 break;
             }
-            DWORD waited = ::WSAWaitForMultipleEvents(1, &event, FALSE, static_cast<DWORD>(deadline - now), FALSE);
+            DWORD waited = ::WSAWaitForMultipleEvents(1, &event, FALSE, allowed - elapsed, FALSE);
             if (waited == WSA_WAIT_FAILED) {
                 result = kScanWaitFailed;
                 break;

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "engine/app_list.h"
+#include "framework/compat.h"
 #include "framework/thread.h"
 #include "net/controller_window.h"
 #include "net/session_messages.h"
@@ -170,10 +171,11 @@ void CServerControl::RemoveServerSock(CFileServerSock* socket) {
     socket->removed = true;
     if (socket->m_socket != INVALID_SOCKET) {
         socket->AsyncSelect(0);
-        // A transmission still under way on this socket is called off, so its thread ends.
+        // A transmission still under way on this socket is called off, so its thread ends: the
+        // thread sees the flag within its poll, and where the system can it is called off at once.
         if (m_sendThread && socket->m_socket == m_sendSocket) {
             ::InterlockedExchange(&m_sendCancel, 1);
-            ::CancelIoEx(reinterpret_cast<HANDLE>(socket->m_socket), nullptr);
+            fw::CancelIoOfAnyThread(reinterpret_cast<HANDLE>(socket->m_socket), nullptr);
         }
         ShutdownAndDrain(socket->m_socket);
     }

@@ -40,8 +40,9 @@ int CTransmitter::Send(SOCKET socket, HANDLE file, int64_t offset, DWORD bytes, 
         DWORD wait = ::WaitForSingleObject(m_event, cancel ? kCancelPollMs : INFINITE);
         if (wait == WAIT_OBJECT_0) break;
         if (cancel && *cancel) {
-            // The connection is being closed: call the transmission off and wait a little for it.
-            ::CancelIoEx(reinterpret_cast<HANDLE>(socket), &ov);
+            // The connection is being closed: call the transmission off (this thread started it,
+            // so CancelIo reaches it on every Windows) and wait a little for it.
+            ::CancelIo(reinterpret_cast<HANDLE>(socket));
             if (::WaitForSingleObject(m_event, kCancelGraceMs) == WAIT_OBJECT_0) break;
             m_pending = nullptr;  // still not ended: its record and event are given up
             m_event = nullptr;

@@ -8,6 +8,14 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
 log() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }
 
+# The simulated PCs live in network namespaces, the full-disk tests mount a small disk and the
+# set-up installs packages and adds locales: every command needs root.
+NEED_ROOT="Tessaro's scripts must be run as root: they install packages, add locales, make network namespaces and mount disks."
+if [ "$(id -u)" != 0 ]; then
+    printf '%s\n' "$NEED_ROOT" >&2
+    exit 1
+fi
+
 # The prefix folder of a simulated PC.
 prefix_dir() { printf '%s/%s' "$WINE_ROOT" "$1"; }
 
@@ -35,12 +43,22 @@ with_pc() {
 make_prefix() {
     local pc=$1 arch=$2 dir
     dir=$(prefix_dir "$pc")
-    if [ -f "$dir/.tessaro-ready-2" ]; then korean_fonts "$pc"; return 0; fi
+    # Ready, unless an earlier set-up made a 32-bit PC with the 64-bit loader.
+    if [ -f "$dir/.tessaro-ready-2" ] && { [ "$arch" != win32 ] || grep -q '^#arch=win32' "$dir/system.reg" 2>/dev/null; }; then
+        korean_fonts "$pc"
+        return 0
+    fi
     log "creating Wine prefix $pc ($arch)"
     rm -rf "$dir" "$WINE_ROOT/home-$pc"
     mkdir -p "$WINE_ROOT/home-$pc"
-    with_pc "$pc" env WINEARCH="$arch" "$WINE" wineboot -i >/dev/null 2>&1 || true
+    # A PC whose first start failed is no PC: the set-up stops here, and the next one starts over.
+    if ! with_pc "$pc" env WINEARCH="$arch" "$WINE" wineboot -i >"$WINE_ROOT/wineboot-$pc.log" 2>&1; then
+        log "wineboot failed for the Wine prefix $pc ($arch, loader $WINE); its output: $WINE_ROOT/wineboot-$pc.log"
+        with_pc "$pc" wineserver -k 2>/dev/null || true
+        return 1
+    fi
     with_pc "$pc" wineserver -w
+    rm -f "$WINE_ROOT/wineboot-$pc.log"
     # Drop every drive but C:, so nothing walks the Linux disk.
     find "$dir/dosdevices" -mindepth 1 -maxdepth 1 ! -name 'c:' -exec rm -f {} +
     # Nor may the shell's desktop offer the Linux root folder ("/") to folder choosers and trees.
@@ -151,5 +169,7 @@ can_run_32bit() { [ -x /lib/ld-linux.so.2 ] && /lib/ld-linux.so.2 --version >/de
 # The build tree whose programs run here: build/ (the 32-bit product) or build/x64.
 run_build_dir() { if can_run_32bit; then printf '%s' "$BUILD"; else printf '%s' "$BUILD/x64"; fi; }
 
-# The Wine loader for the programs that run here.
-if can_run_32bit; then WINE=wine; else WINE=/usr/lib/wine/wine64; fi
+# The Wine loader for the programs that run here. Chosen again once the set-up has installed
+# what runs 32-bit programs (a fresh machine has no 32-bit C library before it).
+choose_wine_loader() { if can_run_32bit; then WINE=wine; else WINE=/usr/lib/wine/wine64; fi; }
+choose_wine_loader

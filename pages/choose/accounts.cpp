@@ -162,6 +162,15 @@ bool CategoryOffered(int category, int osCode) {
     return !(osCode == 1 && (category == 1 || category == 2 || category == 6));
 }
 
+int ShownCheckPositions(int osCode) { return osCode == 1 ? 5 : 8; }
+
+int CategoryOfCheckPosition(int osCode, int position) {
+    static const int xpCategories[4] = {0, 3, 4, 5};
+    const int k = position - 1;
+    if (k < 0 || k >= ShownCheckPositions(osCode) - 1) return -1;
+    return osCode == 1 ? xpCategories[k] : k;
+}
+
 std::wstring CurrentUserCategoryFolder(int category) {
     static const int folders[kCategoryCount] = {CSIDL_FAVORITES, CSIDL_MYMUSIC,        CSIDL_MYPICTURES,
                                                 CSIDL_PERSONAL,  CSIDL_DESKTOPDIRECTORY, CSIDL_LOCAL_APPDATA,

@@ -37,6 +37,12 @@ AccountList OrderAccounts(const std::vector<AccountRecord>& records, const std::
 const wchar_t* CategoryKey(int category);
 // Whether a category is offered on a system (music, pictures and videos not on XP, osCode 1).
 bool CategoryOffered(int category, int osCode);
+// The data page's check boxes: position 0 is the system check box, positions 1 to 7 the
+// category check boxes. On XP (osCode 1) only positions 0 to 4 are shown, and their category
+// boxes stand for favourites, documents, desktop and mail; elsewhere box k is category k - 1.
+int ShownCheckPositions(int osCode);
+// The category of a check-box position, or -1 for the system box and a box without one.
+int CategoryOfCheckPosition(int osCode, int position);
 // The current user's folder of a category ("" when the shell cannot resolve it).
 std::wstring CurrentUserCategoryFolder(int category);
 // The folder of another account: every path part equal to the current user's profile folder

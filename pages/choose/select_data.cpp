@@ -6,6 +6,7 @@
 
 #include "engine/pc_info.h"
 #include "engine/usmt_driver.h"
+#include "framework/compat.h"
 #include "framework/thread.h"
 #include "services/language.h"
 #include "wizard/show_message.h"
@@ -36,17 +37,10 @@ constexpr UINT kAdvancedImages[6] = {417, 415, 416, 416, 415, 415};
 constexpr UINT kAdvancedWideImages[6] = {420, 418, 419, 419, 418, 418};
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-// On XP the four category check boxes stand for favourites, documents, desktop and mail.
-constexpr int kXpCategories[4] = {0, 3, 4, 5};
-
-bool IsXp(int osCode) { return osCode == 1; }
-
 // Whether entry is path itself or lies below it (letter case does not matter in paths).
 bool IsSameOrBelow(const std::wstring& entry, const std::wstring& path) {
     if (path.empty() || entry.size() < path.size()) return false;
-    if (::CompareStringOrdinal(entry.c_str(), static_cast<int>(path.size()), path.c_str(),
-                               static_cast<int>(path.size()), TRUE) != CSTR_EQUAL)
-        return false;
+    if (!fw::EqualIgnoringCase(entry.c_str(), path.size(), path.c_str(), path.size())) return false;
     return entry.size() == path.size() || path.back() == L'\\' || entry[path.size()] == L'\\';
 }
 
@@ -200,9 +194,7 @@ void CSelectData::EnumerateAccounts() {
 
 int CSelectData::CategoryOfPosition(int position) const {
     // position 1..7 are the category check boxes 1202..1208
-    int k = position - 1;
-    if (IsXp(m_osCode)) return k >= 0 && k < 4 ? kXpCategories[k] : -1;
-    return k >= 0 && k < kCategoryCount ? k : -1;
+    return CategoryOfCheckPosition(m_osCode, position);
 }
 
 void CSelectData::ShowAccountCategories(int index) {
@@ -220,7 +212,7 @@ void CSelectData::ShowAccountCategories(int index) {
 }
 
 void CSelectData::ShowCategoryControls(bool show) {
-    const int positions = IsXp(m_osCode) ? 5 : 8;
+    const int positions = ShownCheckPositions(m_osCode);
     for (int position = 0; position < 8; ++position) {
         const bool visible = show && position < positions;
         const int check = position == 0 ? kSystemCheck : kFirstCategoryCheck + position - 1;

@@ -32,7 +32,8 @@ std::wstring Lower(std::wstring s) {
     return s;
 }
 
-// Whether the adapter's network connection key has a readable media subtype.
+}  // namespace
+
 bool HasMediaSubType(const std::wstring& adapterName) {
     const std::wstring key =
         L"SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\" + adapterName +
@@ -45,8 +46,6 @@ bool HasMediaSubType(const std::wstring& adapterName) {
     ::RegCloseKey(handle);
     return readable;
 }
-
-}  // namespace
 
 bool DescribesWirelessAdapter(const std::wstring& description) {
     const std::wstring lower = Lower(description);

@@ -22,6 +22,9 @@ struct st_IPInfo {
 // adapter; every other adapter type is "Wireless".
 std::wstring ConnectionTypeFor(UINT adapterType, bool windowsXp, bool hasMediaSubType,
                                const std::wstring& description);
+// Whether the adapter's network connection key (under the local machine's network class key)
+// has a "MediaSubType" value that can be read into 32 bytes; its content is not looked at.
+bool HasMediaSubType(const std::wstring& adapterName);
 // Whether a description names a wireless adapter: "wireless" or "wifi" anywhere, or "802"
 // from the fourth character on (letter case ignored).
 bool DescribesWirelessAdapter(const std::wstring& description);

@@ -11,7 +11,8 @@ using namespace e2e;
 
 TEST(AppListOnAFullDisk, IsCutBackToAnEmptyListNeverDeleted) {
     const std::wstring disk = SmallDisk();
-    if (disk.empty()) GTEST_SKIP() << "no small disk mounted (run through ctest as root)";
+    if (disk.empty() && SmallDiskImpossibleHere()) GTEST_SKIP() << "this machine cannot mount a disk";
+    ASSERT_FALSE(disk.empty()) << "the small disk is not mounted (tests/e2e/small_disk.sh)";
     const std::wstring folder = disk + L"\\applist-" + std::to_wstring(::GetCurrentProcessId());
     MakeFolders(folder);
     const std::wstring list = folder + L"\\Applist.ini";

@@ -202,7 +202,8 @@ TEST_F(BadInput, MissingStoreIsRefused) {
 
 TEST_F(BadInput, FullTargetDiskEndsTheApplyWithoutAHalfFile) {
     const std::wstring disk = SmallDisk();
-    if (disk.empty()) GTEST_SKIP() << "no small disk mounted (run through ctest as root)";
+    if (disk.empty() && SmallDiskImpossibleHere()) GTEST_SKIP() << "this machine cannot mount a disk";
+    ASSERT_FALSE(disk.empty()) << "the small disk is not mounted (tests/e2e/small_disk.sh)";
     const std::wstring folder = disk + L"\\files-" + std::to_wstring(::GetCurrentProcessId());
     MakeFolders(folder + L"\\inner");
     ASSERT_TRUE(WriteBytes(folder + L"\\note.txt", "note"));

@@ -189,6 +189,13 @@ private:
     std::wstring m_tools;
 };
 
+// Whether scripts/test found that this machine cannot mount a disk at all (and said so): only
+// then may a full-disk case be skipped.
+inline bool SmallDiskImpossibleHere() {
+    wchar_t value[8] = {};
+    return ::GetEnvironmentVariableW(L"TESSARO_NO_SMALL_DISK", value, 8) && value[0] == L'1';
+}
+
 // The small disk mounted for the tests (empty when there is none).
 inline std::wstring SmallDisk() {
     wchar_t disk[MAX_PATH] = {};

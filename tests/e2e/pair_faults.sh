@@ -36,7 +36,7 @@ RECV_ARCH=win64
 if [ "$FAULT" = arci ]; then
     if ! can_run_32bit; then
         echo "SKIPPED: this kernel cannot run 32-bit programs, so there is no 32-bit receiving PC"
-        exit 0
+        exit 77
     fi
     RECV_ARCH=win32
 fi

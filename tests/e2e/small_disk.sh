@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Mounts (or removes) a small RAM disk inside the C: drive of a simulated PC, so the engine's
-# end-to-end test can fill a target disk for real. Without the rights to mount it says so
-# and succeeds; the test then skips its full-disk case.
+# end-to-end test can fill a target disk for real. A mount that fails is a failure, unless
+# scripts/test found that this machine cannot mount a disk at all (TESSARO_NO_SMALL_DISK=1, and
+# it said so): then the full-disk cases are skipped.
 #   small_disk.sh mount|umount <pc> <folder name below C:\>
 #
 # Wine opens files in its server process, which may have been started (in a mount namespace
@@ -38,10 +39,14 @@ mountpoint -q "$dir" 2>/dev/null && umount "$dir"
 [ "$action" = umount ] && exit 0
 
 mkdir -p "$dir"
-if ! mount -t tmpfs -o size=8m tmpfs "$dir" 2>/dev/null; then
+if ! mount -t tmpfs -o size=8m tmpfs "$dir"; then
     rmdir "$dir"
-    log "cannot mount a RAM disk here; the full-disk case will be skipped"
-    exit 0
+    if [ "${TESSARO_NO_SMALL_DISK:-}" = 1 ]; then
+        log "this machine cannot mount a disk: the full-disk cases are skipped"
+        exit 0
+    fi
+    echo "FAIL: the small disk could not be mounted at $dir"
+    exit 1
 fi
 for pid in $(servers_of_pc); do
     nsenter -t "$pid" -m mount -t tmpfs -o size=8m tmpfs "$dir" 2>/dev/null ||

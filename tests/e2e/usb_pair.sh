@@ -87,7 +87,15 @@ echo "data set: $TESSARO_PAIR_FILES files, $bytes bytes in the chosen categories
 
 # Runs GUI steps of the scenario in one PC. Waited for in the background, so an interrupt
 # reaches the clean-up at once.
+# A filter that matches no test (a renamed test) runs nothing and would pass: it fails here.
 run_steps() {  # pc, gtest filter
+    local listed
+    listed=$(TESSARO_PC=$1 "$REPO/scripts/wine-run" "$tests" --gtest_list_tests --gtest_filter="$2" | tr -d '\r' |
+             grep -c '^  ')
+    if [ "${listed:-0}" = 0 ]; then
+        echo "FAIL: the filter $2 matches no test of $(basename "$tests")"
+        return 1
+    fi
     TESSARO_PC=$1 "$REPO/scripts/wine-run" "$tests" --gtest_filter="$2" &
     wait $!
 }

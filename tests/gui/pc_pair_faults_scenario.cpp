@@ -98,8 +98,8 @@ private:
 };
 
 // Prints the longest answer of a phase, with how long the phase lasted (from `since`).
-void PrintLongest(const char* phase, DWORD ms, ULONGLONG since) {
-    std::printf("longest answer %s (%.1f s): %lu ms\n", phase, (::GetTickCount64() - since) / 1000.0,
+void PrintLongest(const char* phase, DWORD ms, DWORD since) {
+    std::printf("longest answer %s (%.1f s): %lu ms\n", phase, static_cast<DWORD>(::GetTickCount() - since) / 1000.0,
                 static_cast<unsigned long>(ms));
     std::fflush(stdout);
 }
@@ -155,7 +155,7 @@ TEST(PcPairFaults, SendingPc) {
     ASSERT_NO_FATAL_FAILURE(ChooseNetworkRole(w, true, L"send"));
     std::unique_ptr<AnswerProbe> probe;
     if (fault == L"probe") probe = std::make_unique<AnswerProbe>(w.window());
-    ULONGLONG phaseStart = ::GetTickCount64();
+    DWORD phaseStart = ::GetTickCount();
     w.Next();
     ASSERT_EQ(w.Page(), gui::kDataPage);
     ASSERT_TRUE(gui::WaitUntil([&] { return w.NextEnabled(); }, 180000)) << "the count of the selection ends";
@@ -190,7 +190,7 @@ TEST(PcPairFaults, SendingPc) {
     if (probe) {
         // From the progress page on, the scan and the store's stream.
         probe->TakeLongest();
-        phaseStart = ::GetTickCount64();
+        phaseStart = ::GetTickCount();
     }
     ASSERT_EQ(w.WaitPage(gui::kFinishPage, 600000), gui::kFinishPage) << "the run ended";
     if (probe) {

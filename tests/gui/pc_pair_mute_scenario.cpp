@@ -7,6 +7,31 @@
 using gui::WizardSession;
 using namespace gui::pair;
 
+namespace {
+
+// How many connections the mute PC has taken so far (its log in the meeting folder has a line
+// "ACCEPTED <address>" for each: the search's probe and each session connection).
+int PeerAccepted() {
+    const std::wstring path = PairFolder() + L"\\peer.log";
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got) text.append(buffer, got);
+    ::CloseHandle(h);
+    int count = 0;
+    for (size_t at = text.find("ACCEPTED "); at != std::string::npos; at = text.find("ACCEPTED ", at + 1)) ++count;
+    return count;
+}
+
+bool WaitPeerAccepted(int atLeast, DWORD ms) {
+    return gui::WaitUntil([&] { return PeerAccepted() >= atLeast; }, ms);
+}
+
+}  // namespace
+
 TEST(PcPairMute, ReceivingPcKeepsAWayOut) {
     if (PairFolder().empty()) GTEST_SKIP() << "played by tests/e2e/pair_mute.sh";
     WizardSession w(L"", kProgram);
@@ -16,8 +41,9 @@ TEST(PcPairMute, ReceivingPcKeepsAWayOut) {
     HWND connect = w.Control(gui::kConnectPage);
     HWND cancel = ::GetDlgItem(connect, IDC_NTCONFIGTCP_CANCEL);
     HWND retry = ::GetDlgItem(connect, IDC_NTCONFIGTCP_RETRY);
-    // The search ends within a few seconds on a /24; the mute PC is found and held.
-    ::Sleep(4000);
+    // The search ends within a few seconds on a /24; the mute PC is found (its probe) and held
+    // (the session's connection).
+    ASSERT_TRUE(WaitPeerAccepted(2, 60000)) << "the search did not find and connect to the mute PC";
     EXPECT_EQ(w.Page(), gui::kConnectPage) << "nobody said CONNECT: the page stays";
     EXPECT_FALSE(w.WaitBox(0)) << "found, so no NOSYSTEM";
     EXPECT_TRUE(gui::Visible(cancel) && gui::Enabled(cancel)) << "Cancel is a way out";
@@ -25,9 +51,10 @@ TEST(PcPairMute, ReceivingPcKeepsAWayOut) {
     gui::Screenshot(L"mute-03-found-but-silent");
 
     // Retry searches again (and finds the same silent PC); then Cancel gives the address boxes.
+    const int beforeRetry = PeerAccepted();
     gui::Click(retry);
     gui::Click(retry);
-    ::Sleep(3000);
+    ASSERT_TRUE(WaitPeerAccepted(beforeRetry + 2, 60000)) << "the search again did not find and connect";
     EXPECT_EQ(w.Page(), gui::kConnectPage);
     EXPECT_TRUE(gui::Visible(cancel) && gui::Enabled(cancel));
     gui::Click(cancel);
@@ -38,9 +65,12 @@ TEST(PcPairMute, ReceivingPcKeepsAWayOut) {
     std::wstring parts[4];
     ASSERT_TRUE(SplitAddress(Env(L"TESSARO_PAIR_ADDRESS"), parts));
     for (int i = 0; i < 4; ++i) TypeInto(w.window(), ::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1 + i), parts[i]);
+    const int beforeTyped = PeerAccepted();
     gui::Click(::GetDlgItem(w.window(), IDC_NEXT));
     HWND waiting = w.WaitBox(10000);
     ASSERT_TRUE(waiting) << "the waiting box";
+    ASSERT_TRUE(WaitPeerAccepted(beforeTyped + 1, 60000)) << "the typed address was not connected to";
+    // Connected and unanswered: the box is still there a while later.
     ::Sleep(3000);
     EXPECT_TRUE(::IsWindow(waiting)) << "the silent PC never ends the wait by itself";
     gui::Screenshot(L"mute-04-waiting");

@@ -7,6 +7,12 @@
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
 base_pc=$1 program=$2; shift 2
+# The setup program is a 32-bit program (as every Windows installer of ours is): on a kernel that
+# runs no 32-bit programs it cannot start, so there is nothing to test (exit 77: skipped).
+if ! can_run_32bit; then
+    echo "SKIPPED: installer: the setup program is 32-bit and this kernel runs no 32-bit programs"
+    exit 77
+fi
 base=$(prefix_dir "$base_pc")
 if [ ! -f "$base/.tessaro-ready-2" ]; then
     log "the simulated PC $base_pc is missing: run scripts/setup"

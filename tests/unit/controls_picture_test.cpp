@@ -196,7 +196,8 @@ TEST(ControlsPictureEx, DestroyingTheWindowStopsTheAnimation) {
     CPictureEx picture;
     ASSERT_TRUE(picture.LoadFromMemory(kAnimatedGif, sizeof kAnimatedGif));
     RECT rc{0, 0, 8, 4};
-    if (!picture.CreateEx(0, L"", WS_POPUP, rc, nullptr, 0)) GTEST_SKIP() << "no windows without a display";
+    ASSERT_TRUE(picture.CreateEx(0, L"", WS_POPUP, rc, nullptr, 0))
+        << "the window could not be created (error " << ::GetLastError() << "); the tests run on a display";
     ASSERT_TRUE(picture.Draw());
     ASSERT_TRUE(picture.IsPlaying());
     picture.DestroyWindow();

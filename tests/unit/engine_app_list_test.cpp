@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <shlwapi.h>
+
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ protected:
     void TearDown() override {
         ::RegCloseKey(key_);
         std::wstring root = path_.substr(0, path_.rfind(L'\\'));
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, root.c_str());
+        ::SHDeleteKeyW(HKEY_CURRENT_USER, root.c_str());
     }
     void Add(const wchar_t* subkey, const wchar_t* name, const wchar_t* version = nullptr,
              const wchar_t* url = nullptr) {
@@ -142,10 +144,16 @@ TEST(AppListViews, ApplicationsOfThe64BitViewAreListed) {
                    {KEY_WOW64_32KEY, L"TessaroTest32-" + id, only32},
                    {KEY_WOW64_64KEY, L"TessaroTestBoth-" + id, L"TessaroTest both " + id},
                    {KEY_WOW64_32KEY, L"TessaroTestBoth-" + id, L"TessaroTest both " + id}};
+    // A fresh PC may have no uninstall key in a view yet: the test makes it, and removes it
+    // again if it made it.
+    std::vector<REGSAM> madeViews;
     for (const Entry& e : entries) {
         HKEY uninstall = nullptr, entry = nullptr;
-        ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_ALL_ACCESS | e.view, &uninstall),
+        DWORD disposition = 0;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS | e.view,
+                                    nullptr, &uninstall, &disposition),
                   ERROR_SUCCESS);
+        if (disposition == REG_CREATED_NEW_KEY) madeViews.push_back(e.view);
         ASSERT_EQ(::RegCreateKeyExW(uninstall, e.subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | e.view, nullptr,
                                     &entry, nullptr),
                   ERROR_SUCCESS);
@@ -162,6 +170,16 @@ TEST(AppListViews, ApplicationsOfThe64BitViewAreListed) {
             ERROR_SUCCESS) {
             ::RegDeleteKeyW(uninstall, e.subkey.c_str());
             ::RegCloseKey(uninstall);
+        }
+    }
+    for (REGSAM view : madeViews) {
+        HKEY parent = nullptr;
+        std::wstring path = kUninstallKeyPath;
+        const size_t slash = path.rfind(L'\\');
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS | view, &parent) ==
+            ERROR_SUCCESS) {
+            ::RegDeleteKeyW(parent, path.substr(slash + 1).c_str());
+            ::RegCloseKey(parent);
         }
     }
     auto count = [&](const std::wstring& name) {

@@ -216,7 +216,7 @@ HWND ResourceTemplates::frame_ = nullptr;
 
 TEST_F(ResourceTemplates, EveryTemplateLoadsWithItsControlsOfTheRightKind) {
     ASSERT_NE(module_, nullptr) << "Tessaro.exe not found beside the tests (build the Tessaro target)";
-    if (!frame_) GTEST_SKIP() << "no display: windows cannot be created";
+    ASSERT_NE(frame_, nullptr) << "the frame window could not be created; the tests run on a display";
     for (const Template& t : Templates()) {
         SCOPED_TRACE(std::string(t.name) + " template " + std::to_string(t.id));
         HWND dlg = ::CreateDialogParamW(module_, MAKEINTRESOURCEW(t.id), frame_, NoOpProc, 0);
@@ -250,7 +250,7 @@ TEST_F(ResourceTemplates, EveryTemplateLoadsWithItsControlsOfTheRightKind) {
 // reached; and a control laid outside its page would not be seen before code moves it.
 TEST_F(ResourceTemplates, ControlIdsAreUniqueAndControlsLieInsideTheirDialog) {
     ASSERT_NE(module_, nullptr);
-    if (!frame_) GTEST_SKIP() << "no display: windows cannot be created";
+    ASSERT_NE(frame_, nullptr) << "the frame window could not be created; the tests run on a display";
     for (const Template& t : Templates()) {
         SCOPED_TRACE(std::string(t.name) + " template " + std::to_string(t.id));
         HWND dlg = ::CreateDialogParamW(module_, MAKEINTRESOURCEW(t.id), frame_, NoOpProc, 0);
