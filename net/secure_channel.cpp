@@ -382,6 +382,7 @@ Step Handshake::Feed(const uint8_t* data, size_t n) {
         crypto_generichash_final(&s.transcript, s.th, 32);
         if (!DeriveKeys(s.scalar.data(), m + kHead, s.th, s.confirmR, s.confirmS, s.streamRtoS, s.streamStoR))
             return fail(Step::Malformed);
+        sodium_memzero(s.scalar.data(), kScalarBytes);
         uint8_t expect[kTagBytes];
         Tag(s.confirmR, s.th, expect);
         if (crypto_verify_32(expect, m + kShareRHeadBytes) != 0) {
@@ -411,6 +412,7 @@ Step Handshake::Feed(const uint8_t* data, size_t n) {
         if (!DeriveKeys(s.scalar.data(), m + kHead + kNonceBytes, s.th, s.confirmR, s.confirmS, s.streamRtoS,
                         s.streamStoR))
             return fail(Step::Malformed);
+        sodium_memzero(s.scalar.data(), kScalarBytes);
         uint8_t tag[kTagBytes];
         Tag(s.confirmR, s.th, tag);
         s.out.insert(s.out.end(), tag, tag + kTagBytes);

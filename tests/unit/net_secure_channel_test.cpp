@@ -458,7 +458,9 @@ TEST(SecureChannelFuzz, RandomAndMutatedInputNeverOpensForgedBytes) {
         std::vector<uint8_t> got;
         auto result = Open(*l.receiver, input, got, 1 + rng() % 97);
         EXPECT_LE(got.size(), input.size());
-        if (round % 3 != 0 && input != sealed) EXPECT_EQ(result, Channel::Open::Broken) << round;
+        if (round % 3 != 0 && input != sealed) {
+            EXPECT_EQ(result, Channel::Open::Broken) << round;
+        }
 
         // Handshake: random bytes, or a real first message with bytes changed or added.
         Handshake h(round % 2 ? Role::Sender : Role::Receiver, "482915");
