@@ -458,6 +458,9 @@ TEST(SecureChannelFuzz, RandomAndMutatedInputNeverOpensForgedBytes) {
         std::vector<uint8_t> got;
         auto result = Open(*l.receiver, input, got, 1 + rng() % 97);
         EXPECT_LE(got.size(), input.size());
+        if (round % 3 == 0) {
+            EXPECT_TRUE(got.empty()) << round;  // random bytes never open
+        }
         if (round % 3 != 0 && input != sealed) {
             EXPECT_EQ(result, Channel::Open::Broken) << round;
         }
