@@ -40,8 +40,10 @@ TypedAddress CheckTypedAddress(const std::wstring boxes[4]) {
             result.refusal = L"IPINVALID";
             return result;
         }
+        // The number as parsed: a box text with leading zeros ("010") would be read as an
+        // octal number by the address resolver and lead to another PC.
         if (i) result.address += L".";
-        result.address += box;
+        result.address += std::to_wstring(value);
     }
     return result;
 }

@@ -14,6 +14,9 @@ TEST(ConnectionPages, TypedAddressChecks) {
         {{L"10", L"0", L"0", L"7"}, nullptr, L"10.0.0.7"},
         {{L"192", L"168", L"1", L"255"}, nullptr, L"192.168.1.255"},
         {{L"10", L"0", L"0", L"256"}, L"IPINVALID", nullptr},
+        // Leading zeros are decimal, as the user means them; the resolver reads "010" as octal 8.
+        {{L"192", L"168", L"1", L"010"}, nullptr, L"192.168.1.10"},
+        {{L"010", L"00", L"001", L"099"}, nullptr, L"10.0.1.99"},
         {{L"10", L"0", L"0", L""}, L"KEY", nullptr},
         {{L"", L"x", L"0", L"1"}, L"KEY", nullptr},  // an empty box is reported first
         {{L"10", L"a", L"0", L"1"}, L"IPINVALID", nullptr},
