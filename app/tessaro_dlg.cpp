@@ -347,7 +347,12 @@ void CTessaroDlg::GoNext() {
         }
         break;
     case kPageSelectDataStore:
-        m_runMigration.StartRun(m_selectDataStore.GetSelectedDrivePath());
+        if (m_runMigration.StartRun(m_selectDataStore.GetSelectedDrivePath()) != 0) {
+            // No drive chosen, or it has gone: the page shows the drives there are now.
+            currentPage = kPageSelectDataStore;
+            m_selectDataStore.RefreshDrives(true);
+            return;
+        }
         currentPage = kPageRunMigration;
         break;
     case kPageAccountMapping:
@@ -633,7 +638,7 @@ void CTessaroDlg::OnDeviceChange(WPARAM event, LPARAM lp) {
     if (header->dbch_devicetype != DBT_DEVTYP_VOLUME) return;
     auto* volume = reinterpret_cast<DEV_BROADCAST_VOLUME*>(lp);
     if ((event == DBT_DEVICEARRIVAL && !(volume->dbcv_flags & DBTF_MEDIA)) || event == DBT_DEVICEREMOVECOMPLETE)
-        m_selectDataStore.RefreshDrives();
+        m_selectDataStore.RefreshDrives(true);
 }
 
 // ---- buttons ----
