@@ -394,14 +394,14 @@ void CTessaroDlg::GoNext() {
         break;
     case kPageRunTarget:
         m_runTarget.StopAnimation();
-        m_complete.ShowResult(m_clientControl.elapsedText);
+        m_complete.ShowResult(m_clientControl.elapsedText, m_clientControl.peerGone);
         currentPage = kPageComplete;
         break;
     case kPageFinish:
         CloseWizard();
         return;
     case kPageComplete:
-        AskReboot();
+        if (!m_complete.LoadFailed()) AskReboot();  // a failed apply has nothing to finish
         CloseWizard();
         return;
     case kPageNTConfig:
@@ -589,6 +589,8 @@ LRESULT CTessaroDlg::OnEndMigration(WPARAM reason, LPARAM subCode) {
         return 0;
     }
     if (reason == kEndFinished) {
+        // After a failed apply the end page stays for the user to read; there is no restart.
+        if (m_complete.LoadFailed()) return 0;
         AskReboot();
         CloseWizard();
         return 0;
@@ -647,7 +649,7 @@ void CTessaroDlg::OnClose() {
     if (currentPage == kPageComplete) {
         // The restart is offered once the run has really finished.
         if (m_clientControl.runFinished || transportCode == kTransportUsb) {
-            AskReboot();
+            if (!m_complete.LoadFailed()) AskReboot();
             CloseWizard();
         }
         return;
