@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "net/client_control.h"
 #include "net/nt_config.h"
 #include "net/nt_config_tcp.h"
 
@@ -53,6 +54,22 @@ TEST(ConnectionPages, ShownAddressAndDiskCheck) {
     EXPECT_TRUE(CNTConfig::EnoughDiskSpace(100 * mb, 150.0f * mb));
     EXPECT_FALSE(CNTConfig::EnoughDiskSpace(100 * mb, 149.0f * mb));
     EXPECT_TRUE(CNTConfig::EnoughDiskSpace(0, 0.0f));
+}
+
+// The sending PC closing the connection: once the store and the application list are here
+// and the apply runs, the apply is not cut off; the other moments keep their meaning.
+TEST(ConnectionPages, ReceivingPcOnAClosedConnection) {
+    using A = PeerCloseAction;
+    const struct {
+        bool finished, applying, started;
+        A action;
+    } cases[] = {
+        {true, false, true, A::kOfferRestart},   {false, true, true, A::kKeepApplying},
+        {false, false, true, A::kReportClosed},  {false, false, false, A::kIgnore},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ActionOnPeerClose(c.finished, c.applying, c.started), c.action)
+            << c.finished << c.applying << c.started;
 }
 
 }  // namespace
