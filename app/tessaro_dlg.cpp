@@ -29,16 +29,6 @@ constexpr UINT kCloseImages[6] = {376, 377, 375, 375, 374, 377};
 constexpr UINT kHelpImages[5] = {223, 222, 221, 224, 224};
 constexpr UINT kInstallImages[5] = {228, 227, 226, 229, 229};
 
-// Starts a page's busy animation on a thread of its own; the page keeps the handle.
-template <class Page>
-void StartAnimationThread(Page& page) {
-    Page* p = &page;
-    page.animationThread = fw::StartThread([p]() -> DWORD {
-        p->StartAnimation();
-        return 0;
-    });
-}
-
 }  // namespace
 
 PageButtons ButtonsForPage(int page) {
@@ -362,7 +352,7 @@ void CTessaroDlg::GoNext() {
         }
         if (transportCode == kTransportNetwork) {
             m_ntConfigTcp.ShowWindow(SW_HIDE);
-            StartAnimationThread(m_runTarget);
+            m_runTarget.StartAnimationThread();
             PostMessage(WM_CHANGEPAGE, kCmdSendMapping, 0);
             currentPage = kPageRunTarget;
         } else {
@@ -409,7 +399,7 @@ void CTessaroDlg::GoNext() {
         m_ntConfig.ShowControls(0);
         m_ntConfig.ShowWindow(SW_HIDE);
         PlacePageOnFrame(m_runSource);
-        StartAnimationThread(m_runSource);
+        m_runSource.StartAnimationThread();
         currentPage = kPageRunSource;
         break;
     case kPageNTConfigTCP:

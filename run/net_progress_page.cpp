@@ -1,6 +1,8 @@
 #include "run/net_progress_page.h"
 
 #include "app/wizard_codes.h"
+#include "framework/thread.h"
+#include "services/worker_thread.h"
 #include "net/protocol.h"
 #include "services/language.h"
 
@@ -105,13 +107,19 @@ void CNetProgressPage::StartAnimation() {
     if (m_animation.Load(kBusyGif)) m_animation.Draw();
 }
 
+void CNetProgressPage::StartAnimationThread() {
+    EndWorker(animationThread);
+    CNetProgressPage* self = this;
+    animationThread = fw::StartThread([self]() -> DWORD {
+        self->StartAnimation();
+        return 0;
+    });
+}
+
 void CNetProgressPage::StopAnimation() {
     m_animation.Stop();
     HideAnimation();
-    if (animationThread) {
-        ::CloseHandle(animationThread);
-        animationThread = nullptr;
-    }
+    EndWorker(animationThread);
 }
 
 void CNetProgressPage::HideAnimation() {

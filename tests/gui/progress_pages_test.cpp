@@ -168,3 +168,37 @@ TEST_F(ProgressPages, ClosingTheSendingPageDeletesOnlyAFailedCapture) {
     ::DeleteFileW((dir + L"\\progress.txt").c_str());
     ::RemoveDirectoryW((dir + L"\\USMT").c_str());
 }
+
+// A session dropped while its progress page was on show starts the page's animation thread
+// again on the next session: the earlier thread's handle is not left behind, however often.
+TEST_F(ProgressPages, DroppedSessionsLeaveNoAnimationThreadHandles) {
+    auto handles = [] {
+        DWORD count = 0;
+        ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+        return count;
+    };
+    CRunMigrationSource source;
+    source.role = kRoleSending;
+    CRunMigrationTarget target;
+    Open(source);
+    Open(target);
+    for (CNetProgressPage* page : {static_cast<CNetProgressPage*>(&source), static_cast<CNetProgressPage*>(&target)}) {
+        page->StartAnimationThread();  // the first session: whatever it allocates once
+        Pump();
+        page->StopAnimation();
+        Pump();
+        const DWORD before = handles();
+        ASSERT_GT(before, 0u) << "the handle count cannot be read here";
+        const int sessions = 12;
+        for (int i = 0; i < sessions; ++i) {
+            page->StartAnimationThread();
+            Pump();
+        }
+        page->StopAnimation();
+        Pump();
+        EXPECT_LT(handles(), before + sessions / 2) << "a thread handle per dropped session";
+        EXPECT_EQ(page->animationThread, nullptr);
+    }
+    target.DestroyWindow();
+    source.DestroyWindow();
+}
