@@ -101,6 +101,7 @@ void CNTConfigTCP::StartSearch() {
     SetText(IDC_NTCONFIGTCP_BUBBLE1, LangText(L"NTCONFIGTCP", L"BUBBLE3"));
     SetText(IDC_NTCONFIGTCP_BUBBLE2, LangText(L"NTCONFIGTCP", L"BUBBLE4"));
     StartAnimation(kAnimationId);
+    StopSearch();
     CNTConfigTCP* self = this;
     const WPARAM search = ++m_searchNumber;
     m_searchThread = fw::StartThread([self, search]() -> DWORD {
@@ -139,19 +140,23 @@ void CNTConfigTCP::ShowManualEntry() {
     ::SetFocus(GetDlgItem(kBoxIds[0]));
 }
 
+void CNTConfigTCP::StopSearch() {
+    scanner.stopFlag = 1;
+    // The running search ends within one wait; its end message then finds no current search.
+    EndWorker(m_searchThread);
+}
+
 void CNTConfigTCP::OnCancel() {
     cancelled = 1;
-    scanner.stopFlag = 1;
+    StopSearch();
     StopAnimation();
     ShowManualEntry();
 }
 
 void CNTConfigTCP::OnRetry() {
     cancelled = 1;
-    scanner.stopFlag = 1;
+    StopSearch();
     StopAnimation();
-    // The running search ends within one wait; its end message then finds no current search.
-    EndWorker(m_searchThread);
     cancelled = 0;
     StartSearch();
 }
@@ -204,9 +209,8 @@ LRESULT CNTConfigTCP::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_DESTROY: {
         LRESULT result = CConnectionPage::WindowProc(msg, wp, lp);
-        scanner.stopFlag = 1;
+        StopSearch();
         StopAnimation();
-        EndWorker(m_searchThread);
         return result;
     }
     default: break;

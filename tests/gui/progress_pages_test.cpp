@@ -11,6 +11,8 @@
 
 #include "app/wizard_codes.h"
 #include "driver.h"
+#include "net/nt_config_tcp.h"
+#include "resources/page_ids.h"
 #include "run/run_migration_source.h"
 #include "run/run_migration_target.h"
 #include "services/language.h"
@@ -201,4 +203,32 @@ TEST_F(ProgressPages, DroppedSessionsLeaveNoAnimationThreadHandles) {
     }
     target.DestroyWindow();
     source.DestroyWindow();
+}
+
+// The receiving PC's search for the sending PC: Cancel waits for the search to end, so Back
+// and Next (a new search) never run two searches on one scanner.
+TEST_F(ProgressPages, CancelledSearchHasEndedBeforeTheNextOneStarts) {
+    CNTConfigTCP page;
+    Open(page);
+    page.scanner.probeTimeout = 5000000;  // a search that is still waiting when Cancel comes
+    if (page.Initialize(nullptr) != 0) GTEST_SKIP() << "this PC has no network interface to search from";
+    const auto cancel = [&page] {
+        ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_NTCONFIGTCP_CANCEL, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(page.GetDlgItem(IDC_NTCONFIGTCP_CANCEL)));
+    };
+    for (int round = 0; round < 3; ++round) {
+        Pump();
+        EXPECT_EQ(page.scanner.searching.load(), 1) << "a search runs, round " << round;
+        cancel();
+        EXPECT_EQ(page.scanner.searching.load(), 0) << "Cancel returned while the search still ran, round " << round;
+        // Back, then Next: the page starts a new search.
+        ASSERT_EQ(page.Initialize(nullptr), 0);
+        EXPECT_LE(page.scanner.searching.load(), 1);
+        // Next again straight away, without Cancel: the earlier search is ended first.
+        ASSERT_EQ(page.Initialize(nullptr), 0);
+        EXPECT_LE(page.scanner.searching.load(), 1) << "two searches on one scanner, round " << round;
+    }
+    cancel();
+    EXPECT_EQ(page.scanner.searching.load(), 0);
+    page.DestroyWindow();
 }
