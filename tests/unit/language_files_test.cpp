@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services.h"
 #include "app/tessaro_dlg.h"
 #include "app/wizard_codes.h"
 #include "services/services.h"
