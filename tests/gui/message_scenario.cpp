@@ -113,8 +113,8 @@ void ExpectFrame(HWND box) {
     HDC screen = ::GetDC(nullptr);
     auto isFrame = [&](int x, int y) {
         const COLORREF c = ::GetPixel(screen, rc.left + x, rc.top + y);
-        auto near = [](int a, int b) { return a - b <= 8 && b - a <= 8; };
-        return near(GetRValue(c), 199) && near(GetGValue(c), 208) && near(GetBValue(c), 213);
+        auto within = [](int a, int b) { return a - b <= 8 && b - a <= 8; };
+        return within(GetRValue(c), 199) && within(GetGValue(c), 208) && within(GetBValue(c), 213);
     };
     const struct {
         const char* side;
