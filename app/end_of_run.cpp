@@ -36,6 +36,8 @@ LRESULT CTessaroDlg::OnEndMigration(WPARAM reason, LPARAM subCode) {
         return 0;
     }
     if (reason == kEndFinished) {
+        // After a failed apply the end page stays for the user to read; there is no restart.
+        if (m_complete.LoadFailed()) return 0;
         AskReboot();
         CloseWizard();
         return 0;
@@ -50,7 +52,7 @@ void CTessaroDlg::OnClose() {
     if (currentPage == kPageComplete) {
         // The restart is offered once the run has really finished.
         if (m_clientControl.runFinished || transportCode == kTransportUsb) {
-            AskReboot();
+            if (!m_complete.LoadFailed()) AskReboot();
             CloseWizard();
         }
         return;

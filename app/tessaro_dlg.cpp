@@ -29,16 +29,6 @@ constexpr UINT kCloseImages[6] = {376, 377, 375, 375, 374, 377};
 constexpr UINT kHelpImages[5] = {223, 222, 221, 224, 224};
 constexpr UINT kInstallImages[5] = {228, 227, 226, 229, 229};
 
-// Starts a page's busy animation on a thread of its own; the page keeps the handle.
-template <class Page>
-void StartAnimationThread(Page& page) {
-    Page* p = &page;
-    page.animationThread = fw::StartThread([p]() -> DWORD {
-        p->StartAnimation();
-        return 0;
-    });
-}
-
 }  // namespace
 
 PageButtons ButtonsForPage(int page) {
@@ -357,7 +347,12 @@ void CTessaroDlg::GoNext() {
         }
         break;
     case kPageSelectDataStore:
-        m_runMigration.StartRun(m_selectDataStore.GetSelectedDrivePath());
+        if (m_runMigration.StartRun(m_selectDataStore.GetSelectedDrivePath()) != 0) {
+            // No drive chosen, or it has gone: the page shows the drives there are now.
+            currentPage = kPageSelectDataStore;
+            m_selectDataStore.RefreshDrives(true);
+            return;
+        }
         currentPage = kPageRunMigration;
         break;
     case kPageAccountMapping:
@@ -367,7 +362,7 @@ void CTessaroDlg::GoNext() {
         }
         if (transportCode == kTransportNetwork) {
             m_ntConfigTcp.ShowWindow(SW_HIDE);
-            StartAnimationThread(m_runTarget);
+            m_runTarget.StartAnimationThread();
             PostMessage(WM_CHANGEPAGE, kCmdSendMapping, 0);
             currentPage = kPageRunTarget;
         } else {
@@ -399,14 +394,14 @@ void CTessaroDlg::GoNext() {
         break;
     case kPageRunTarget:
         m_runTarget.StopAnimation();
-        m_complete.ShowResult(m_clientControl.elapsedText);
+        m_complete.ShowResult(m_clientControl.elapsedText, m_clientControl.peerGone);
         currentPage = kPageComplete;
         break;
     case kPageFinish:
         CloseWizard();
         return;
     case kPageComplete:
-        AskReboot();
+        if (!m_complete.LoadFailed()) AskReboot();  // a failed apply has nothing to finish
         CloseWizard();
         return;
     case kPageNTConfig:
@@ -414,7 +409,7 @@ void CTessaroDlg::GoNext() {
         m_ntConfig.ShowControls(0);
         m_ntConfig.ShowWindow(SW_HIDE);
         PlacePageOnFrame(m_runSource);
-        StartAnimationThread(m_runSource);
+        m_runSource.StartAnimationThread();
         currentPage = kPageRunSource;
         break;
     case kPageNTConfigTCP:
@@ -619,7 +614,7 @@ void CTessaroDlg::OnDeviceChange(WPARAM event, LPARAM lp) {
     if (header->dbch_devicetype != DBT_DEVTYP_VOLUME) return;
     auto* volume = reinterpret_cast<DEV_BROADCAST_VOLUME*>(lp);
     if ((event == DBT_DEVICEARRIVAL && !(volume->dbcv_flags & DBTF_MEDIA)) || event == DBT_DEVICEREMOVECOMPLETE)
-        m_selectDataStore.RefreshDrives();
+        m_selectDataStore.RefreshDrives(true);
 }
 
 // ---- buttons ----

@@ -209,13 +209,13 @@ bool EndByRemoteExit(HANDLE process, DWORD exitCode) {
 
 void BuildScanCommand(UsmtDriver& driver, const std::wstring& storeFolder, const std::wstring& programFolder) {
     DeleteScanFiles(programFolder);
-    driver.commandLine = L"scanstate  \"" + storeFolder + L"\" " + kScanOptions;
+    driver.commandLine = L"scanstate  " + QuoteArgument(storeFolder) + L" " + kScanOptions;
 }
 
 void BuildLoadCommand(UsmtDriver& driver, const std::wstring& storeFolder, const std::wstring& mappingArgs,
                       const std::wstring& programFolder) {
     DeleteLoadProgress(programFolder);
-    driver.commandLine = L"loadstate  \"" + storeFolder + L"\" " + kLoadOptions + mappingArgs;
+    driver.commandLine = L"loadstate  " + QuoteArgument(storeFolder) + L" " + kLoadOptions + mappingArgs;
 }
 
 bool EndsThroughRemoteExit(WORD nativeProcessorArchitecture) {

@@ -254,12 +254,23 @@ void CClientControl::OnTimer(UINT_PTR id) {
     }
 }
 
+PeerCloseAction ActionOnPeerClose(bool runFinished, bool applyRunning, bool transferStarted) {
+    if (runFinished) return PeerCloseAction::kOfferRestart;
+    if (applyRunning) return PeerCloseAction::kKeepApplying;
+    return transferStarted ? PeerCloseAction::kReportClosed : PeerCloseAction::kIgnore;
+}
+
 void CClientControl::OnDisconnected(WPARAM reason, LPARAM subCode) {
     Debug(L"client: OnDisconnected()!");
-    // A finished run offers the restart; a transfer under way reports the closed connection;
-    // before the transfer the closing is ignored.
-    if (runFinished) ::PostMessageW(MainWindow(), WM_ENDMIGRATION, kEndFinished, subCode);
-    else ::PostMessageW(MainWindow(), WM_ENDMIGRATION, reason, transferStarted ? 12 : 15);
+    switch (ActionOnPeerClose(runFinished, m_loadThread != nullptr, transferStarted)) {
+    case PeerCloseAction::kOfferRestart: ::PostMessageW(MainWindow(), WM_ENDMIGRATION, kEndFinished, subCode); break;
+    case PeerCloseAction::kKeepApplying:
+        // Everything the apply needs is here: ending the wizard now would end loadstate half-way.
+        WriteLog(L"client: the old PC closed the connection during the apply; the apply runs to its end");
+        peerGone = true;
+        break;
+    default: ::PostMessageW(MainWindow(), WM_ENDMIGRATION, reason, transferStarted ? 12 : 15); break;
+    }
 }
 
 LRESULT CClientControl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -15,6 +15,12 @@
 #include "framework/wnd.h"
 #include "net/client_sock.h"
 
+// What the receiving PC does when the sending PC closes the connection: a finished run offers
+// the restart; an apply under way (store and application list arrived) is logged and runs to
+// its end; a transfer under way is reported as closed; before the transfer nothing happens.
+enum class PeerCloseAction { kOfferRestart, kKeepApplying, kReportClosed, kIgnore };
+PeerCloseAction ActionOnPeerClose(bool runFinished, bool applyRunning, bool transferStarted);
+
 class CClientControl : public fw::CWnd {
 public:
     static constexpr UINT kId = 1025;
@@ -39,6 +45,7 @@ public:
     std::wstring mappingText;       // the account mapping arguments for the apply
     bool runFinished = false;       // set once the apply has ended and "|.FINISH" is scheduled
     bool transferStarted = false;   // the connected flag: set once "|.CONNECT" was processed
+    bool peerGone = false;          // the sending PC closed the connection during the apply
     // Asks whether to resume a store already here (6 = yes); the wizard asks the RESUME question.
     std::function<int()> askResume;
     // The box the user watches while a connection is made (its Cancel ends it with IDNO); the

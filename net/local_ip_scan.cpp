@@ -161,6 +161,11 @@ int LocalIPScan::FindLocalInterface() {
 }
 
 int LocalIPScan::ScanSubnet() {
+    struct Running {
+        std::atomic<int>& count;
+        explicit Running(std::atomic<int>& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    } running(searching);
     stopFlag = 0;
     SubnetCandidates candidates = CandidatesFor(ownAddress, ownMask);
     if (candidates.status != kScanFinished) return status = candidates.status;

@@ -50,6 +50,7 @@ public:
     virtual ~LocalIPScan() = default;
 
     std::atomic<int> stopFlag{0};   // set by the page to end a search
+    std::atomic<int> searching{0};  // searches running on this scanner (a page keeps it at most 1)
     int probeTimeout = 1000000;     // microseconds one batch of probes waits
     int firstPort = 20101;
     int lastPort = 20101;

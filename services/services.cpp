@@ -109,3 +109,21 @@ std::wstring FormatFileCount(int count) {
     std::swprintf(number, 32, L"%d ", count);
     return number + LangText(L"COMMON", L"UNIT5");
 }
+
+std::wstring QuoteArgument(const std::wstring& text) {
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : text) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote stand for themselves only when doubled.
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        quoted += c;
+        backslashes = 0;
+    }
+    quoted.append(backslashes * 2, L'\\');  // before the closing quote
+    quoted += L'"';
+    return quoted;
+}

@@ -18,6 +18,11 @@ void WriteLog(const std::wstring& text);
 // The log line for a moment and a text, without the line end.
 std::wstring FormatLogLine(const SYSTEMTIME& time, const std::wstring& text);
 
+// One argument of a command line, in double quotes by the rules the C run-time and
+// CommandLineToArgvW read it with: backslashes before a quote and at the end are doubled,
+// a quote inside is escaped, so the program receives exactly the text.
+std::wstring QuoteArgument(const std::wstring& text);
+
 // Deletes a file of the program folder; true on success.
 bool DeleteAppFile(const std::wstring& relativeName);
 // 0 when the program folder's store USMT\USMT.MIG can be opened for reading, else -1.

@@ -14,6 +14,8 @@ constexpr int kHeight = 234;
 constexpr COLORREF kHeadingColor = 0x000000;
 constexpr COLORREF kTextColor = 0x767676;
 constexpr int kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;  // 37
+constexpr COLORREF kFrameColor = RGB(199, 208, 213);  // the border line of the background picture
+constexpr int kTitleBand = 8;                          // the coloured band at the top has no line
 
 // Pictures of the box.
 constexpr UINT kBackgroundPng = 258;
@@ -31,6 +33,23 @@ constexpr LANGID kGreek = 1032, kFrench = 1036, kGerman = 1031, kBulgarian = 102
 
 
 }  // namespace
+
+void DrawBoxFrame(HWND box, HDC dc) {
+    RECT edge{};
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    const bool hasRegion = region && ::GetWindowRgn(box, region) != ERROR && ::GetRgnBox(region, &edge) != ERROR;
+    if (region) ::DeleteObject(region);
+    if (!hasRegion) {
+        ::GetClientRect(box, &edge);
+    }
+    HPEN pen = ::CreatePen(PS_SOLID, 1, kFrameColor);
+    HGDIOBJ old = ::SelectObject(dc, pen);
+    const int left = edge.left, right = edge.right - 1, bottom = edge.bottom - 1;
+    const POINT line[4] = {{left, kTitleBand}, {left, bottom}, {right, bottom}, {right, kTitleBand - 1}};
+    ::Polyline(dc, line, 4);
+    ::SelectObject(dc, old);
+    ::DeleteObject(pen);
+}
 
 CMessageDlg::CMessageDlg() : fw::CDialog(IDD_MESSAGE) {}
 
@@ -79,6 +98,10 @@ BOOL CMessageDlg::OnInitDialog() {
     if (style != 202 && style != 203 && !lowBody) m_painter.AddImage(kFadeLinePng, 102, 142);
     if (style == 200 || style == 201 || style == 202) m_painter.AddImage(kMessagePng, 34, 61);
     else if (style == 334) m_painter.AddImage(kAccountPng, 34, 61);
+    // The rounded window region ends one pixel inside the right and bottom border lines of
+    // the picture: the frame is drawn on the region's own edges, so all four sides show it.
+    HWND self = m_hWnd;
+    m_painter.SetExtraPainter([self](HDC dc) { DrawBoxFrame(self, dc); });
 
     m_textFont.reset(CreateUiFont(-12, FW_NORMAL));
     m_headingFont.reset(CreateUiFont(-14, FW_BOLD));

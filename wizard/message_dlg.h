@@ -10,6 +10,10 @@
 #include "framework/dialog.h"
 #include "framework/handles.h"
 
+// Draws the box's border line along the left, bottom and right edges of its window region
+// (the top is the coloured band).
+void DrawBoxFrame(HWND box, HDC dc);
+
 class CMessageDlg : public fw::CDialog {
 public:
     CMessageDlg();

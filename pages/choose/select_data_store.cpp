@@ -23,6 +23,17 @@ std::wstring DrivePathFromDisplayName(const std::wstring& displayName) {
     return path;
 }
 
+std::wstring DriveLetterPath(const std::wstring& root) { return root.size() >= 2 ? root.substr(0, 2) : root; }
+
+int DriveChoiceAfterRefresh(const std::wstring& chosenRoot, const std::vector<std::wstring>& roots,
+                            const std::vector<bool>& usable) {
+    if (chosenRoot.empty()) return -1;
+    for (size_t i = 0; i < roots.size() && i < static_cast<size_t>(kDriveButtonCount); ++i)
+        if (::lstrcmpiW(roots[i].c_str(), chosenRoot.c_str()) == 0)
+            return i < usable.size() && usable[i] ? static_cast<int>(i) : -1;
+    return -1;
+}
+
 std::wstring DriveSizeLine(uint64_t freeBytes, uint64_t requiredBytes, const std::wstring& sizeText1,
                            const std::wstring& sizeText2) {
     if (freeBytes >= requiredBytes) return FormatSize(freeBytes) + L" " + sizeText1;
@@ -78,7 +89,10 @@ BOOL CSelectDataStore::OnInitDialog() {
     return TRUE;
 }
 
-void CSelectDataStore::RefreshDrives() {
+void CSelectDataStore::RefreshDrives(bool keepChoice) {
+    const std::wstring chosenRoot =
+        keepChoice && selectedDrive >= 0 && selectedDrive < static_cast<int>(driveRoots.size()) ? driveRoots[selectedDrive]
+                                                                                                : L"";
     Place(kTitleMark, 234, 152, 3, 15);
     Place(kNoUsb1, 295, 196, 440, 30);
     SetText(kNoUsb1, LangText(L"SELECTDATASTORE", L"NOUSB1"), m_textFont);
@@ -103,13 +117,17 @@ void CSelectDataStore::RefreshDrives() {
     }
     driveNames.clear();
     driveSizeTexts.clear();
+    driveRoots.clear();
+    driveUsable.clear();
     driveCount = EnumerateDrives();
-    selectedDrive = 0;
+    selectedDrive = -1;
     ::ShowWindow(GetDlgItem(kNoUsb1), driveCount == 0 ? SW_SHOW : SW_HIDE);
     ::ShowWindow(GetDlgItem(kNoUsb2), driveCount == 0 ? SW_SHOW : SW_HIDE);
     m_painter.SetVisible(m_noDriveImage, driveCount == 0);
-    for (const CYBitmapBtn& button : m_buttons)
-        if (button.imageState == CYBitmapBtn::kSelected) EnableButtons(false, true, When::kQueued);
+    // Next is on only while a listed drive that may be chosen is chosen.
+    const int kept = DriveChoiceAfterRefresh(chosenRoot, driveRoots, driveUsable);
+    if (kept >= 0) OnDriveClicked(kept);
+    else if (keepChoice) EnableButtons(true, false, When::kQueued);
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     ::SetTimer(m_hWnd, kFillTimer, 100, nullptr);
 }
@@ -126,6 +144,8 @@ int CSelectDataStore::EnumerateDrives() {
         }
         ULARGE_INTEGER available{};
         if (!::GetDiskFreeSpaceExW(root.c_str(), &available, nullptr, nullptr) || available.QuadPart == 0) continue;
+        driveRoots.push_back(root);
+        driveUsable.push_back(available.QuadPart >= requiredSize);
         driveNames.push_back(DriveDisplayName(root, Language().langId));
         driveSizeTexts.push_back(DriveSizeLine(available.QuadPart, requiredSize, fits, missing));
         if (available.QuadPart < requiredSize) {
@@ -169,8 +189,11 @@ void CSelectDataStore::OnDriveClicked(int index) {
 }
 
 std::wstring CSelectDataStore::GetSelectedDrivePath() {
-    if (driveCount > 0 && selectedDrive < static_cast<int>(driveNames.size()))
-        selectedPath = DrivePathFromDisplayName(driveNames[selectedDrive]);
+    // The letter, not the shown name: with drive letters hidden in the shell the name is only
+    // a label ("USB DISK"), which as a path would lead into the tool folder.
+    if (selectedDrive >= 0 && selectedDrive < static_cast<int>(driveRoots.size()))
+        selectedPath = DriveLetterPath(driveRoots[selectedDrive]);
+    else selectedPath.clear();
     return selectedPath;
 }
 

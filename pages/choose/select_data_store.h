@@ -19,6 +19,13 @@ std::wstring DrivePathFromDisplayName(const std::wstring& displayName);
 // missing amount and sizeText2.
 std::wstring DriveSizeLine(uint64_t freeBytes, uint64_t requiredBytes, const std::wstring& sizeText1,
                            const std::wstring& sizeText2);
+// The path the run writes to for a drive root: its letter and colon ("E:\" gives "E:"),
+// whatever name the shell shows for the drive.
+std::wstring DriveLetterPath(const std::wstring& root);
+// The button that stays chosen after the drive list was rebuilt: the position of the chosen
+// root when it is still listed and may be chosen (usable), else -1 (no choice, Next off).
+int DriveChoiceAfterRefresh(const std::wstring& chosenRoot, const std::vector<std::wstring>& roots,
+                            const std::vector<bool>& usable);
 // The name the shell shows for a drive root ("E:\"), passed through the ANSI code page (code
 // page 1256 back for an Arabic interface) so that characters it cannot hold disappear.
 std::wstring DriveDisplayName(const std::wstring& root, LANGID langId);
@@ -27,16 +34,19 @@ class CSelectDataStore : public CWizardPage {
 public:
     CSelectDataStore() : CWizardPage(149) {}
 
-    // Lists the USB drives again; the selection is cleared.
-    void RefreshDrives();
-    // The chosen drive's letter, such as "E:"; the previous one when no drive is listed.
+    // Lists the USB drives again. keepChoice: a chosen drive that is still listed and may be
+    // chosen stays chosen (a volume came or went); otherwise nothing is chosen and Next is off.
+    void RefreshDrives(bool keepChoice = false);
+    // The chosen drive's letter, such as "E:"; empty while no drive is chosen.
     std::wstring GetSelectedDrivePath();
 
     uint64_t requiredSize = 0;  // bytes of the data to carry
     std::vector<std::wstring> driveNames;
     std::vector<std::wstring> driveSizeTexts;
+    std::vector<std::wstring> driveRoots;  // "E:\" of each listed drive
+    std::vector<bool> driveUsable;         // room enough for the data
     int driveCount = 0;
-    int selectedDrive = 0;
+    int selectedDrive = -1;  // -1: none chosen
     std::wstring selectedPath;
 
 protected:

@@ -40,8 +40,10 @@ TypedAddress CheckTypedAddress(const std::wstring boxes[4]) {
             result.refusal = L"IPINVALID";
             return result;
         }
+        // The number as parsed: a box text with leading zeros ("010") would be read as an
+        // octal number by the address resolver and lead to another PC.
         if (i) result.address += L".";
-        result.address += box;
+        result.address += std::to_wstring(value);
     }
     return result;
 }
@@ -99,6 +101,7 @@ void CNTConfigTCP::StartSearch() {
     SetText(IDC_NTCONFIGTCP_BUBBLE1, LangText(L"NTCONFIGTCP", L"BUBBLE3"));
     SetText(IDC_NTCONFIGTCP_BUBBLE2, LangText(L"NTCONFIGTCP", L"BUBBLE4"));
     StartAnimation(kAnimationId);
+    StopSearch();
     CNTConfigTCP* self = this;
     const WPARAM search = ++m_searchNumber;
     m_searchThread = fw::StartThread([self, search]() -> DWORD {
@@ -137,19 +140,23 @@ void CNTConfigTCP::ShowManualEntry() {
     ::SetFocus(GetDlgItem(kBoxIds[0]));
 }
 
+void CNTConfigTCP::StopSearch() {
+    scanner.stopFlag = 1;
+    // The running search ends within one wait; its end message then finds no current search.
+    EndWorker(m_searchThread);
+}
+
 void CNTConfigTCP::OnCancel() {
     cancelled = 1;
-    scanner.stopFlag = 1;
+    StopSearch();
     StopAnimation();
     ShowManualEntry();
 }
 
 void CNTConfigTCP::OnRetry() {
     cancelled = 1;
-    scanner.stopFlag = 1;
+    StopSearch();
     StopAnimation();
-    // The running search ends within one wait; its end message then finds no current search.
-    EndWorker(m_searchThread);
     cancelled = 0;
     StartSearch();
 }
@@ -202,9 +209,8 @@ LRESULT CNTConfigTCP::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_DESTROY: {
         LRESULT result = CConnectionPage::WindowProc(msg, wp, lp);
-        scanner.stopFlag = 1;
+        StopSearch();
         StopAnimation();
-        EndWorker(m_searchThread);
         return result;
     }
     default: break;

@@ -37,6 +37,9 @@ protected:
 private:
     static constexpr int kAnimationId = 1243;
     void StartSearch();
+    // Ends the running search, if any: sets the stop flag and waits for its thread (one probe
+    // wait at most), so a later search never shares the scanner with it.
+    void StopSearch();
     void OnSearchDone();
     void ShowManualEntry();
     void OnCancel();

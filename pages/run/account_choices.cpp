@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "services/services.h"
 
 namespace {
 // The text before the first comma and the rest after it; without a comma the part before
@@ -52,7 +53,34 @@ bool IsControl(wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 
 
 bool IsUnsafeAccountText(const std::wstring& text) {
     for (wchar_t c : text)
-        if (c == L'"' || IsControl(c)) return true;
+        if (IsControl(c)) return true;
+    return text.find_first_of(L"\"/\\[]:;|=,+*?<>") != std::wstring::npos;
+}
+
+bool SameAccountName(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                            static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+bool IsAccountNameTaken(const std::vector<st_account>& locals, const std::wstring& name) {
+    return std::any_of(locals.begin(), locals.end(),
+                       [&name](const st_account& local) { return SameAccountName(local.name, name); });
+}
+
+bool HasSharedTarget(const std::vector<int>& selected, const std::vector<st_account>& locals) {
+    const int itemCount = static_cast<int>(locals.size()) + 3;
+    auto target = [&](size_t row) -> const st_account* {
+        const int s = selected[row];
+        return s > 0 && s < ExcludeIndex(itemCount) ? &locals[s - 1] : nullptr;
+    };
+    for (size_t a = 0; a < selected.size(); ++a)
+        for (size_t b = a + 1; b < selected.size(); ++b) {
+            const st_account* first = target(a);
+            const st_account* second = target(b);
+            if (first && second && SameAccountName(first->name, second->name) &&
+                SameAccountName(first->domain, second->domain))
+                return true;
+        }
     return false;
 }
 
@@ -79,11 +107,12 @@ MappingResult BuildMappingArgsFor(const std::vector<st_account>& sources, const 
         std::wstring argument;
         bool unsafe = IsUnsafeAccountText(source.domain) || IsUnsafeAccountText(source.name);
         if (s == ExcludeIndex(itemCount)) {
-            argument = L" \"/ue:" + source.domain + L"\\" + source.name + L"\"";
+            argument = L" " + QuoteArgument(L"/ue:" + source.domain + L"\\" + source.name);
         } else {
             const st_account& target = locals[s - 1];
             unsafe = unsafe || IsUnsafeAccountText(target.domain) || IsUnsafeAccountText(target.name);
-            argument = L" \"/mu:" + source.domain + L"\\" + source.name + L":" + target.domain + L"\\" + target.name + L"\"";
+            argument = L" " + QuoteArgument(L"/mu:" + source.domain + L"\\" + source.name + L":" + target.domain + L"\\" +
+                                           target.name);
         }
         if (unsafe) {
             result.refused.push_back(ShowableAccountText(source.domain + L"\\" + source.name));
@@ -96,6 +125,5 @@ MappingResult BuildMappingArgsFor(const std::vector<st_account>& sources, const 
 
 bool IsValidNewAccountName(const std::wstring& name) {
     if (name.empty() || IsUnsafeAccountText(name)) return false;
-    if (name.find_first_not_of(L" .") == std::wstring::npos) return false;
-    return name.find_first_of(L"/\\[]:;|=,+*?<>") == std::wstring::npos;
+    return name.find_first_not_of(L" .") != std::wstring::npos;
 }

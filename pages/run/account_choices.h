@@ -27,9 +27,19 @@ inline int CreateIndex(int itemCount) { return itemCount - 1; }
 // another row. The prompt and EXCLUDE may be chosen in any number of rows.
 bool IsDuplicateChoice(const std::vector<int>& selected, int row, int itemCount);
 
-// True when a name could change the migration tool's command line: a double quote or a
-// control character (line breaks included).
+// True when a text cannot be the name or the domain of a Windows account: it holds a
+// control character (line breaks included) or one of " / \ [ ] : ; | = , + * ? < >. Such a
+// text never goes into the migration tool's command line (a backslash or a colon would also
+// change which account an argument names).
 bool IsUnsafeAccountText(const std::wstring& text);
+// Account names are compared as Windows compares them: without regard to case.
+bool SameAccountName(const std::wstring& a, const std::wstring& b);
+// True when a name typed for a new account is already the name of an account in the lists
+// (a local account or one created on the page): the new account would be that account.
+bool IsAccountNameTaken(const std::vector<st_account>& locals, const std::wstring& name);
+// True when two rows put their accounts into local accounts of the same name; selected and
+// the items count as for BuildMappingArgsFor.
+bool HasSharedTarget(const std::vector<int>& selected, const std::vector<st_account>& locals);
 // The name as it can be shown in a message: control characters become '?'.
 std::wstring ShowableAccountText(const std::wstring& text);
 
@@ -38,7 +48,8 @@ std::wstring ShowableAccountText(const std::wstring& text);
 std::wstring CreatedAccountDomain(const std::vector<st_account>& locals, const std::wstring& computerName);
 
 struct MappingResult {
-    std::wstring arguments;            // " \"/ue:D\\N\"" and " \"/mu:D\\N:D\\N\"" in row order
+    // " \"/ue:D\\N\"" and " \"/mu:D\\N:D\\N\"" in row order, each quoted by QuoteArgument
+    std::wstring arguments;
     std::vector<std::wstring> refused; // rows left out because a name was unsafe (domain\\name shown)
 };
 // The loadstate arguments for the choices: selected[r] is the item chosen in row r for

@@ -213,6 +213,11 @@ void CAccountMapping::CreateAccount(int row) {
         ShowInfoWith(L"ACCOUNTNAME", L"ACCOUNTNAMEDESC", L" " + ShowableAccountText(dlg.accountName), m_hWnd);
         return;
     }
+    // A name this PC (or another row) already has would put a second old account into it.
+    if (IsAccountNameTaken(localAccounts, dlg.accountName)) {
+        ShowMessage(L"ACCOUNT", L"ACCOUNTDESC", kMsgInfo);
+        return;
+    }
     localAccounts.push_back({dlg.accountName, dlg.accountName, CreatedAccountDomain(localAccounts, ComputerName())});
     // The new account stands after the other local accounts, before EXCLUDE.
     const int index = static_cast<int>(localAccounts.size());
@@ -227,6 +232,10 @@ std::wstring CAccountMapping::BuildMappingArgs() {
 }
 
 bool CAccountMapping::CheckMappingNames() {
+    if (HasSharedTarget(SelectedIndexes(), localAccounts)) {
+        ShowMessage(L"ACCOUNT", L"ACCOUNTDESC", kMsgInfo);
+        return false;
+    }
     MappingResult result = BuildMappingArgsFor(sourceAccounts, SelectedIndexes(), localAccounts);
     if (result.refused.empty()) return true;
     ShowInfoWith(L"ACCOUNTNAME", L"ACCOUNTNAMEDESC", JoinNames(result.refused), m_hWnd);

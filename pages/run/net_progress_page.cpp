@@ -1,5 +1,7 @@
 #include "pages/run/net_progress_page.h"
 
+#include "framework/thread.h"
+#include "services/worker_thread.h"
 #include "net/protocol.h"
 #include "services/language.h"
 #include "wizard/wizard_codes.h"
@@ -105,13 +107,19 @@ void CNetProgressPage::StartAnimation() {
     if (m_animation.Load(kBusyGif)) m_animation.Draw();
 }
 
+void CNetProgressPage::StartAnimationThread() {
+    EndWorker(animationThread);
+    CNetProgressPage* self = this;
+    animationThread = fw::StartThread([self]() -> DWORD {
+        self->StartAnimation();
+        return 0;
+    });
+}
+
 void CNetProgressPage::StopAnimation() {
     m_animation.Stop();
     HideAnimation();
-    if (animationThread) {
-        ::CloseHandle(animationThread);
-        animationThread = nullptr;
-    }
+    EndWorker(animationThread);
 }
 
 void CNetProgressPage::HideAnimation() {

@@ -11,6 +11,9 @@ class CNetProgressPage : public CWizardPage {
 public:
     // Runs on its own short-lived thread: loads and starts the busy animation.
     void StartAnimation();
+    // Starts that thread; the thread of an earlier start (a session that was dropped before
+    // its run ended) is waited for and its handle closed first.
+    void StartAnimationThread();
     // Stops and hides the animation and lets go of the thread that started it.
     void StopAnimation();
     void HideAnimation();

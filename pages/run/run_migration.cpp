@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <cwchar>
+#include <cwctype>
 
 #include "engine/system_info.h"
 #include "engine/usb_drives.h"
@@ -80,17 +81,39 @@ BOOL CRunMigration::OnInitDialog() {
 
 // ---- the run ----
 
+const wchar_t* const kStoreInfoFiles[3] = {L"PCInfo.txt", L"Applist.ini", L"migCustom.xml"};
+
+void RemoveStoreInfoFiles(const std::wstring& storeFolder) {
+    for (const wchar_t* name : kStoreInfoFiles) {
+        const std::wstring path = PathOnDrive(storeFolder, name);
+        if (::DeleteFileW(path.c_str())) WriteLog(L"USB run: removed " + path + L" of an earlier run");
+    }
+}
+
+bool IsListedUsbDrive(const std::wstring& root) {
+    if (root.size() < 2 || root[1] != L':') return false;
+    for (const std::wstring& drive : ::FindUsbDrives())
+        if (::towupper(drive[0]) == ::towupper(root[0])) return true;
+    return false;
+}
+
 int CRunMigration::StartRun(const std::wstring& root, const std::wstring& mappingArgs) {
     const bool sending = role == kRoleSending;
     if (sending) SetText(kTitle, LangText(L"COMMON", L"SENDPC"));
     storeRoot = root;
-    if (sending && root.empty()) return 1;  // no drive chosen: nothing to write to
+    if (sending && !IsListedUsbDrive(root)) {
+        WriteLog(L"USB run: the chosen drive \"" + root + L"\" is not a USB drive with free space (any more)");
+        return 1;  // nothing to write to: the drive page stays
+    }
     if (!sending && FindStoreDrive().empty()) {
         ShowMessage(L"DISK", L"DISKDESC", kMsgInfo);
         return 1;
     }
     storeRoot = PathOnDrive(storeRoot, L"JXQ");
     if (sending) {
+        // What an earlier run left beside the store must not survive a capture that fails:
+        // the new PC would apply the old store with that run's accounts and rules.
+        RemoveStoreInfoFiles(storeRoot);
         BuildScanCommand(m_driver, storeRoot);
         SetText(kStep, LangText(L"RUN", L"TITLE1"));
     } else {

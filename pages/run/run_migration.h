@@ -14,6 +14,13 @@
 // a day (0-23), as a time span's "%H:%M:%S" shows them.
 std::wstring FormatElapsedText(int64_t seconds);
 
+// The files a capture's end page puts beside the store in a store folder ("E:\JXQ"):
+// PCInfo.txt, Applist.ini and migCustom.xml; removed before a capture starts.
+extern const wchar_t* const kStoreInfoFiles[3];
+void RemoveStoreInfoFiles(const std::wstring& storeFolder);
+// True when root ("E:" or "E:\") is one of the USB drives with free space attached now.
+bool IsListedUsbDrive(const std::wstring& root);
+
 class CRunMigration : public CWizardPage {
 public:
     CRunMigration() : CWizardPage(106) {}
@@ -21,6 +28,7 @@ public:
 
     // Starts the capture (sending PC, root = the chosen drive such as "E:") or the apply
     // (receiving PC, with the mapping arguments); 0 when the run has started, 1 when the
+    // sending PC's drive is not (or no longer) an attached USB drive with free space, or the
     // receiving PC found no store on any USB drive.
     int StartRun(const std::wstring& root, const std::wstring& mappingArgs = L"");
     // Stops the animation and the timer; the elapsed time as text (kept in elapsedText).

@@ -100,6 +100,32 @@ void ExpectFrame(HWND box) {
     LPARAM band = MAKELPARAM(rc.left + 250, rc.top + 20), body = MAKELPARAM(rc.left + 250, rc.top + 100);
     EXPECT_EQ(::SendMessageW(box, WM_NCHITTEST, 0, band), HTCAPTION) << "the top band drags the box";
     EXPECT_NE(::SendMessageW(box, WM_NCHITTEST, 0, body), HTCAPTION);
+
+    // The border line shows on the left, the right and the bottom: on the last pixels the
+    // box's region lets through, as they are on the screen.
+    ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    gui::Settle(200);
+    RECT shown{};
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(box, region), ERROR) << "the box has a region";
+    ::GetRgnBox(region, &shown);
+    ::DeleteObject(region);
+    HDC screen = ::GetDC(nullptr);
+    auto isFrame = [&](int x, int y) {
+        const COLORREF c = ::GetPixel(screen, rc.left + x, rc.top + y);
+        auto within = [](int a, int b) { return a - b <= 8 && b - a <= 8; };
+        return within(GetRValue(c), 199) && within(GetGValue(c), 208) && within(GetBValue(c), 213);
+    };
+    const struct {
+        const char* side;
+        int x, y;
+    } sides[] = {{"left", shown.left, 120},
+                 {"right", shown.right - 1, 120},
+                 {"bottom", 150, shown.bottom - 1},
+                 {"bottom-right", shown.right - 40, shown.bottom - 1}};
+    for (const auto& side : sides) EXPECT_TRUE(isFrame(side.x, side.y)) << "no border line on the " << side.side;
+    EXPECT_FALSE(isFrame(shown.left + 30, 120)) << "inside the box is no line";
+    ::ReleaseDC(nullptr, screen);
 }
 
 TEST_F(MessageBoxes, WizardInformationBoxHasOneOkButtonOnTheRight) {

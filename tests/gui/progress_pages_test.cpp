@@ -10,8 +10,10 @@
 #include <string>
 
 #include "driver.h"
+#include "pages/connect/nt_config_tcp.h"
 #include "pages/run/run_migration_source.h"
 #include "pages/run/run_migration_target.h"
+#include "resources/page_ids.h"
 #include "services/language.h"
 #include "services/services.h"
 #include "wizard/wizard_codes.h"
@@ -167,4 +169,66 @@ TEST_F(ProgressPages, ClosingTheSendingPageDeletesOnlyAFailedCapture) {
     ::DeleteFileW((dir + L"\\list.txt").c_str());
     ::DeleteFileW((dir + L"\\progress.txt").c_str());
     ::RemoveDirectoryW((dir + L"\\USMT").c_str());
+}
+
+// A session dropped while its progress page was on show starts the page's animation thread
+// again on the next session: the earlier thread's handle is not left behind, however often.
+TEST_F(ProgressPages, DroppedSessionsLeaveNoAnimationThreadHandles) {
+    auto handles = [] {
+        DWORD count = 0;
+        ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+        return count;
+    };
+    CRunMigrationSource source;
+    source.role = kRoleSending;
+    CRunMigrationTarget target;
+    Open(source);
+    Open(target);
+    for (CNetProgressPage* page : {static_cast<CNetProgressPage*>(&source), static_cast<CNetProgressPage*>(&target)}) {
+        page->StartAnimationThread();  // the first session: whatever it allocates once
+        Pump();
+        page->StopAnimation();
+        Pump();
+        const DWORD before = handles();
+        ASSERT_GT(before, 0u) << "the handle count cannot be read here";
+        const int sessions = 12;
+        for (int i = 0; i < sessions; ++i) {
+            page->StartAnimationThread();
+            Pump();
+        }
+        page->StopAnimation();
+        Pump();
+        EXPECT_LT(handles(), before + sessions / 2) << "a thread handle per dropped session";
+        EXPECT_EQ(page->animationThread, nullptr);
+    }
+    target.DestroyWindow();
+    source.DestroyWindow();
+}
+
+// The receiving PC's search for the sending PC: Cancel waits for the search to end, so Back
+// and Next (a new search) never run two searches on one scanner.
+TEST_F(ProgressPages, CancelledSearchHasEndedBeforeTheNextOneStarts) {
+    CNTConfigTCP page;
+    Open(page);
+    page.scanner.probeTimeout = 5000000;  // a search that is still waiting when Cancel comes
+    if (page.Initialize(nullptr) != 0) GTEST_SKIP() << "this PC has no network interface to search from";
+    const auto cancel = [&page] {
+        ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_NTCONFIGTCP_CANCEL, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(page.GetDlgItem(IDC_NTCONFIGTCP_CANCEL)));
+    };
+    for (int round = 0; round < 3; ++round) {
+        Pump();
+        EXPECT_EQ(page.scanner.searching.load(), 1) << "a search runs, round " << round;
+        cancel();
+        EXPECT_EQ(page.scanner.searching.load(), 0) << "Cancel returned while the search still ran, round " << round;
+        // Back, then Next: the page starts a new search.
+        ASSERT_EQ(page.Initialize(nullptr), 0);
+        EXPECT_LE(page.scanner.searching.load(), 1);
+        // Next again straight away, without Cancel: the earlier search is ended first.
+        ASSERT_EQ(page.Initialize(nullptr), 0);
+        EXPECT_LE(page.scanner.searching.load(), 1) << "two searches on one scanner, round " << round;
+    }
+    cancel();
+    EXPECT_EQ(page.scanner.searching.load(), 0);
+    page.DestroyWindow();
 }

@@ -296,12 +296,22 @@ TEST(UsbPairReceive, DamagedStoreAppliesNothing) {
     HWND complete = w.Control(gui::kCompletePage);
     EXPECT_EQ(gui::Text(::GetDlgItem(complete, 1149)), L"The data could not be applied to this PC.");
     EXPECT_FALSE(gui::Visible(::GetDlgItem(complete, 1160)));
+    // A failed apply is not presented as complete: its headings say so, and neither a resume
+    // task nor a restart question follows.
+    const std::wstring lang = std::wstring(kProgram) + L"\\Lang\\LangENG.ini";
+    const std::wstring completeText = gui::ProfileValue(lang, L"COMMON", L"COMPLETE");
+    for (int heading : {1247, 1248}) {
+        EXPECT_EQ(gui::Text(::GetDlgItem(complete, heading)), gui::ProfileValue(lang, L"COMMON", L"FAILED")) << heading;
+        EXPECT_NE(gui::Text(::GetDlgItem(complete, heading)), completeText) << heading;
+    }
+    EXPECT_EQ(gui::Text(::GetDlgItem(complete, 1063)), gui::ProfileValue(lang, L"COMPLETE", L"PAGEDESCFAIL"));
+    EXPECT_EQ(w.RecordedCommands().find(L"schtasks"), std::wstring::npos) << "no resume task after a failed apply";
     Shot(L"recv-damaged-store");
     EXPECT_FALSE(Exists(anna)) << "nothing applied";
     EXPECT_TRUE(w.process().Running());
     w.Next();
-    if (w.WaitBox(2000)) w.Answer(false);
-    EXPECT_TRUE(w.Ended());
+    EXPECT_TRUE(w.Ended()) << "Next closes the wizard without a restart question";
+    EXPECT_EQ(w.RecordedCommands().find(L"shutdown"), std::wstring::npos);
 }
 
 TEST(UsbPairReceive, TheNewPcAppliesTheStickToANewAccount) {
@@ -338,9 +348,15 @@ TEST(UsbPairReceive, TheNewPcAppliesTheStickToANewAccount) {
     ASSERT_EQ(w.WaitPage(gui::kCompletePage, 120000), gui::kCompletePage) << "loadstate ended";
     HWND complete = w.Control(gui::kCompletePage);
     ExpectGoodUsbResult(complete, 1146, 1160, expected);
-    EXPECT_NE(w.RecordedCommands().find(L"schtasks.exe  /create /XML \"" + program + L"\\Tessaro_64.xml\" /tn \"Tessaro\""),
+    const std::wstring taskFile = program + L"\\ResumeTask.xml";
+    EXPECT_NE(w.RecordedCommands().find(L"schtasks.exe  /create /XML \"" + taskFile + L"\" /tn \"Tessaro\""),
               std::wstring::npos)
-        << "the resume task of a 64-bit PC";
+        << "the resume task";
+    // The task starts this copy of the program (not an installer folder) with "/config".
+    const std::string task = gui::ReadFileBytes(taskFile);
+    const std::wstring taskText(reinterpret_cast<const wchar_t*>(task.data()), task.size() / sizeof(wchar_t));
+    EXPECT_NE(taskText.find(L"<Command>\"" + program + L"\\Tessaro.exe\"</Command>"), std::wstring::npos);
+    EXPECT_NE(taskText.find(L"<Arguments>/config</Arguments>"), std::wstring::npos);
     Shot(L"recv-8-complete");
 
     // Next asks whether to restart; the user answers No and the wizard closes.

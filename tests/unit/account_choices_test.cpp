@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
 #include "engine/usb_drives.h"
+#include "engine/usmt_driver.h"
 #include "pages/run/account_choices.h"
 #include "temp_dir.h"
 
@@ -108,6 +114,67 @@ TEST(AccountChoices, NamesThatCouldChangeTheCommandLineAreRefused) {
     EXPECT_EQ(ShowableAccountText(L"eve\r\nx"), L"eve??x");
 }
 
+// The arguments as the migration tool reads them (the run-time's command-line rules): every
+// row's argument arrives as one argument with exactly its text, whatever the valid names hold.
+std::vector<std::wstring> ToolArguments(const std::wstring& commandLine) {
+    int count = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(commandLine.c_str(), &count);
+    std::vector<std::wstring> args;
+    for (int i = 1; i < count; ++i) args.push_back(argv[i]);
+    ::LocalFree(argv);
+    return args;
+}
+
+TEST(AccountChoices, EveryArgumentReachesTheToolAsOneArgument) {
+    const std::vector<st_account> sources = {{L"Bob Smith", L"Bob", L"OLD PC"},  {L"o'neil", L"o'neil", L"OLDPC"},
+                                             {L"%USERNAME%", L"x", L"OLDPC"},   {L"a&b^c!", L"a", L"OLDPC"},
+                                             {L"J\u00F6rg.", L"J", L"OLDPC"}};
+    const std::vector<st_account> locals = {{L"new user", L"new user", L"NEW-PC"}};
+    // rows: local 1, EXCLUDE (2), local 1, EXCLUDE, EXCLUDE
+    MappingResult r = BuildMappingArgsFor(sources, {1, 2, 1, 2, 2}, locals);
+    ASSERT_TRUE(r.refused.empty());
+    UsmtDriver driver;
+    TempDir programFolder;
+    BuildLoadCommand(driver, L"C:\\", r.arguments, programFolder.path());
+    const std::vector<std::wstring> args = ToolArguments(driver.commandLine);
+    ASSERT_GE(args.size(), 6u);
+    EXPECT_EQ(args.front(), L"C:\\") << "a store folder ending in a backslash keeps the options apart";
+    const std::vector<std::wstring> tail(args.end() - 5, args.end());
+    const std::vector<std::wstring> expected = {L"/mu:OLD PC\\Bob Smith:NEW-PC\\new user", L"/ue:OLDPC\\o'neil",
+                                                L"/mu:OLDPC\\%USERNAME%:NEW-PC\\new user", L"/ue:OLDPC\\a&b^c!",
+                                                L"/ue:OLDPC\\J\u00F6rg."};
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(std::count_if(args.begin(), args.end(), [](const std::wstring& a) { return a.rfind(L"/ui", 0) == 0; }), 0);
+}
+
+// A name no Windows account can have never reaches the tool: a trailing backslash would
+// swallow the closing quote and let the next row's text become options of its own.
+TEST(AccountChoices, NamesNoAccountCanHaveAreRefused) {
+    const std::vector<st_account> locals = {{L"admin", L"admin", L"NEWPC"}};
+    const std::wstring badCharacters = L"\"/\\[]:;|=,+*?<>";
+    for (wchar_t c : badCharacters) {
+        const std::wstring name = std::wstring(L"a") + c + L"b";
+        for (int field = 0; field < 3; ++field) {  // source name, source domain, target name
+            std::vector<st_account> sources = {{L"bob", L"bob", L"OLDPC"}};
+            std::vector<st_account> targets = locals;
+            if (field == 0) sources[0].name = name;
+            if (field == 1) sources[0].domain = name;
+            if (field == 2) targets[0].name = name;
+            MappingResult r = BuildMappingArgsFor(sources, {1}, targets);
+            EXPECT_EQ(r.arguments, L"") << "character " << static_cast<int>(c) << " in field " << field;
+            EXPECT_EQ(r.refused.size(), 1u) << "character " << static_cast<int>(c) << " in field " << field;
+        }
+        EXPECT_FALSE(IsValidNewAccountName(name)) << static_cast<int>(c);
+    }
+    // The measured case: "a\" then "b /ui:evil /lac:pw" gave the tool three more arguments.
+    // Both names are refused now (a backslash, a colon); a valid row beside them goes on alone.
+    const std::vector<st_account> sources = {
+        {L"a\\", L"a", L"D"}, {L"b /ui:evil /lac:pw", L"b", L"D"}, {L"c /ui", L"c", L"D"}};
+    MappingResult r = BuildMappingArgsFor(sources, {2, 2, 2}, locals);
+    EXPECT_EQ(r.refused, (std::vector<std::wstring>{L"D\\a\\", L"D\\b /ui:evil /lac:pw"}));
+    EXPECT_EQ(ToolArguments(L"loadstate" + r.arguments), std::vector<std::wstring>{L"/ue:D\\c /ui"});
+}
+
 TEST(AccountChoices, NewAccountNames) {
     for (const wchar_t* good : {L"anna", L"Anna Smith", L"j.doe", L"\u0418\u0432\u0430\u043D"}) EXPECT_TRUE(IsValidNewAccountName(good)) << good;
     for (const wchar_t* bad : {L"", L"   ", L"..", L"a\"b", L"a\\b", L"a:b", L"a/b", L"a*b", L"a?b", L"a<b", L"a|b", L"a\nb"})
@@ -123,6 +190,27 @@ TEST(AccountChoices, DuplicateRule) {
     EXPECT_FALSE(IsDuplicateChoice({0, 0}, 1, items)) << "the prompt in any number of rows";
     EXPECT_FALSE(IsDuplicateChoice({1}, 0, items));
     EXPECT_FALSE(IsDuplicateChoice({1, 1}, 5, items)) << "a row out of range";
+}
+
+// Two old accounts never go into one account of this PC: not through a typed name that this
+// PC (or another row) already has, in any case, and not through two rows of the same target.
+TEST(AccountChoices, NoTwoSourcesIntoOneAccount) {
+    std::vector<st_account> locals = {{L"Bob", L"Bob", L"NEWPC"}, {L"admin", L"admin", L"NEWPC"}};
+    const struct {
+        const wchar_t* typed;
+        bool taken;
+    } typed[] = {{L"bob", true}, {L"BOB", true}, {L"Admin", true}, {L"anna", false}, {L"bob2", false}};
+    for (const auto& t : typed) EXPECT_EQ(IsAccountNameTaken(locals, t.typed), t.taken) << t.typed;
+    locals.push_back({L"anna", L"anna", L"NEWPC"});  // created in row 1
+    EXPECT_TRUE(IsAccountNameTaken(locals, L"Anna")) << "the same new name typed in a second row";
+
+    // Items: 0 prompt, 1..3 locals, 4 EXCLUDE, 5 CREATE.
+    EXPECT_TRUE(HasSharedTarget({1, 1}, locals));
+    EXPECT_FALSE(HasSharedTarget({1, 2, 3}, locals));
+    EXPECT_FALSE(HasSharedTarget({4, 4, 0, 0}, locals)) << "EXCLUDE and the prompt in any number of rows";
+    std::vector<st_account> twins = {{L"anna", L"anna", L"NEWPC"}, {L"ANNA", L"ANNA", L"newpc"}};
+    EXPECT_TRUE(HasSharedTarget({1, 2}, twins)) << "two entries of one account, told apart only by case";
+    EXPECT_FALSE(HasSharedTarget({1, 2}, {{L"anna", L"anna", L"NEWPC"}, {L"anna", L"anna", L"OTHERDOM"}}));
 }
 
 TEST(UsbDrives, BusDecisionWithTheUnsupportedQueryFallback) {

@@ -68,4 +68,50 @@ TEST(ResumeTask, ShippedDefinitionsStartTheConfigurationPageAtLogon) {
     }
 }
 
+// The task starts the copy of the program that ran the migration, wherever it lies: the
+// shipped definition with the program's own path put in (as XML text), nothing else changed.
+TEST(ResumeTask, DefinitionStartsThisProgramsOwnPath) {
+    fw::CComInit com(COINIT_APARTMENTTHREADED);
+    for (const wchar_t* name : {L"Tessaro.xml", L"Tessaro_64.xml"}) {
+        const std::wstring shipped = GetAppDir() + L"\\..\\dist\\" + name;
+        HANDLE file = ::CreateFileW(shipped.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+        std::wstring definition(::GetFileSize(file, nullptr) / 2, L'\0');
+        DWORD read = 0;
+        ::ReadFile(file, &definition[0], static_cast<DWORD>(definition.size() * 2), &read, nullptr);
+        ::CloseHandle(file);
+        if (!definition.empty() && definition[0] == 0xFEFF) definition.erase(0, 1);
+
+        for (const wchar_t* program : {L"D:\\Unpacked copy\\Tessaro.exe", L"C:\\Tools & <more>\\Tessaro.exe"}) {
+            const std::wstring document = ResumeTaskDocument(definition, program);
+            ASSERT_FALSE(document.empty()) << name;
+            fw::CComPtr<IXMLDOMDocument> doc;
+            ASSERT_HRESULT_SUCCEEDED(CreateRulesDocument(&doc));
+            BSTR text = ::SysAllocString(document.c_str());
+            VARIANT_BOOL ok = VARIANT_FALSE;
+            doc->loadXML(text, &ok);
+            ::SysFreeString(text);
+            ASSERT_EQ(ok, VARIANT_TRUE) << name << " with " << program;
+            auto value = [&](const wchar_t* xpath) {
+                fw::CComPtr<IXMLDOMNode> node;
+                BSTR query = ::SysAllocString(xpath);
+                doc->selectSingleNode(query, &node);
+                ::SysFreeString(query);
+                std::wstring result;
+                if (node) {
+                    BSTR t = nullptr;
+                    node->get_text(&t);
+                    if (t) result = t;
+                    ::SysFreeString(t);
+                }
+                return result;
+            };
+            EXPECT_EQ(value(L"/Task/Actions/Exec/Command"), L"\"" + std::wstring(program) + L"\"");
+            EXPECT_EQ(value(L"/Task/Actions/Exec/Arguments"), L"/config");
+            EXPECT_EQ(value(L"/Task/Triggers/LogonTrigger/Enabled"), L"true");
+        }
+    }
+    EXPECT_EQ(ResumeTaskDocument(L"<Task><Actions/></Task>", L"C:\\T.exe"), L"") << "no program to replace";
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "wizard/show_message.h"
+#include "app/tessaro_dlg.h"
+#include "wizard/wizard_codes.h"
 #include "services/services.h"
 
 // Checks the language files as shipped in the program folder (UTF-16LE), read with the same
@@ -54,7 +57,7 @@ bool HasHangul(const std::wstring& text) {
 
 // Every section and key the wizard reads.
 const std::map<std::wstring, std::vector<std::wstring>> kKeysRead = {
-    {L"COMMON", {L"BACK", L"CANCEL", L"CLOSE", L"COMPLETE", L"CONNECT", L"CREATE", L"FILE", L"FINISH", L"FOLDER",
+    {L"COMMON", {L"BACK", L"CANCEL", L"CLOSE", L"COMPLETE", L"CONNECT", L"CREATE", L"FAILED", L"FILE", L"FINISH", L"FOLDER",
                  L"NEXT", L"NO", L"OK", L"PROGRESS", L"READY", L"RECEIVEPC", L"RETRY", L"SAVE", L"SENDPC",
                  L"TNETWORK", L"TUSB", L"UNIT1", L"UNIT2", L"UNIT3", L"UNIT4", L"UNIT5", L"YES"}},
     {L"MAIN", {L"BATTERY", L"BATTERYDESC", L"HELPTOOLTIP"}},
@@ -77,7 +80,7 @@ const std::map<std::wstring, std::vector<std::wstring>> kKeysRead = {
     {L"RUN", {L"ACCOUNT", L"BUBBLE1", L"BUBBLE2", L"COPY", L"FINISHSCAN", L"INIT", L"INITIALIZE", L"LOAD",
               L"PAGEDESC", L"PERCENT", L"SCAN", L"SERVERLOAD", L"TIME", L"TITLE1", L"TITLE3"}},
     {L"FINISH", {L"DESC1", L"DESC21", L"DESC22", L"DESC3", L"DESC4", L"PAGEDESC", L"TITLE1", L"TITLE2", L"TITLE3"}},
-    {L"COMPLETE", {L"DESC1", L"PAGEDESC", L"TITLE1", L"TITLE2", L"TITLE3", L"TITLE_CONNECTION_RESULT",
+    {L"COMPLETE", {L"DESC1", L"PAGEDESC", L"PAGEDESCFAIL", L"PEERGONE", L"TITLE1", L"TITLE2", L"TITLE3", L"TITLE_CONNECTION_RESULT",
                    L"TITLE_STATE", L"TITLE_TRANS_METHOD"}},
     {L"CONFIGURATION", {L"DESC1", L"DESC10", L"DESC11", L"DESC13", L"DESC2", L"DESC3", L"DESC4", L"DESC5",
                         L"DESC6", L"DESC7", L"DESC8", L"DESC81", L"DESC82", L"PAGEDESC", L"TITLE"}},
@@ -123,9 +126,30 @@ TEST(LanguageFiles, KoreanTranslatesEveryEnglishKey) {
 TEST(LanguageFiles, YesNoQuestionsAsk) {
     for (const wchar_t* name : {L"LangENG.ini", L"LangKOR.ini"}) {
         LanguageFile file = ReadLanguageFile(ShippedLanguageFile(name));
-        for (const wchar_t* key : {L"EXIT", L"NEWSCAN", L"REBOOT", L"RESUME"}) {
+        for (const wchar_t* key : {L"NEWSCAN", L"REBOOT", L"RESUME"}) {
             const std::wstring& text = file[L"MESSAGE"][key];
             EXPECT_TRUE(!text.empty() && text.back() == L'?') << name << L" MESSAGE/" << key << L": " << text;
+        }
+        // The quit question shares its heading with the end-of-run notices: there the body asks.
+        const std::wstring& quit = file[L"MESSAGE"][L"EXITDESC"];
+        EXPECT_TRUE(!quit.empty() && quit.back() == L'?') << name << L" MESSAGE/EXITDESC: " << quit;
+    }
+}
+
+// A notice shown with a single OK button never reads as a question: the heading of every
+// end-of-run notice (the quit question's heading among them) states, it does not ask.
+TEST(LanguageFiles, EndOfRunNoticesDoNotAsk) {
+    const int reasons[] = {0, 10, 11, 12, 222, 223, 224, 226, 229, 57};
+    for (const wchar_t* name : {L"LangENG.ini", L"LangKOR.ini"}) {
+        LanguageFile file = ReadLanguageFile(ShippedLanguageFile(name));
+        for (int reason : reasons) {
+            EndMessage message = EndMessageFor(reason);
+            ASSERT_EQ(message.style, kMsgInfo) << reason;
+            for (const wchar_t* key : {message.heading, message.body}) {
+                const std::wstring& text = file[L"MESSAGE"][key];
+                EXPECT_FALSE(text.empty()) << name << L" MESSAGE/" << key;
+                EXPECT_NE(text.back(), L'?') << name << L" reason " << reason << L" MESSAGE/" << key << L": " << text;
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "net/client_control.h"
 #include "pages/connect/nt_config.h"
 #include "pages/connect/nt_config_tcp.h"
 
@@ -14,6 +15,9 @@ TEST(ConnectionPages, TypedAddressChecks) {
         {{L"10", L"0", L"0", L"7"}, nullptr, L"10.0.0.7"},
         {{L"192", L"168", L"1", L"255"}, nullptr, L"192.168.1.255"},
         {{L"10", L"0", L"0", L"256"}, L"IPINVALID", nullptr},
+        // Leading zeros are decimal, as the user means them; the resolver reads "010" as octal 8.
+        {{L"192", L"168", L"1", L"010"}, nullptr, L"192.168.1.10"},
+        {{L"010", L"00", L"001", L"099"}, nullptr, L"10.0.1.99"},
         {{L"10", L"0", L"0", L""}, L"KEY", nullptr},
         {{L"", L"x", L"0", L"1"}, L"KEY", nullptr},  // an empty box is reported first
         {{L"10", L"a", L"0", L"1"}, L"IPINVALID", nullptr},
@@ -50,6 +54,22 @@ TEST(ConnectionPages, ShownAddressAndDiskCheck) {
     EXPECT_TRUE(CNTConfig::EnoughDiskSpace(100 * mb, 150.0f * mb));
     EXPECT_FALSE(CNTConfig::EnoughDiskSpace(100 * mb, 149.0f * mb));
     EXPECT_TRUE(CNTConfig::EnoughDiskSpace(0, 0.0f));
+}
+
+// The sending PC closing the connection: once the store and the application list are here
+// and the apply runs, the apply is not cut off; the other moments keep their meaning.
+TEST(ConnectionPages, ReceivingPcOnAClosedConnection) {
+    using A = PeerCloseAction;
+    const struct {
+        bool finished, applying, started;
+        A action;
+    } cases[] = {
+        {true, false, true, A::kOfferRestart},   {false, true, true, A::kKeepApplying},
+        {false, false, true, A::kReportClosed},  {false, false, false, A::kIgnore},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ActionOnPeerClose(c.finished, c.applying, c.started), c.action)
+            << c.finished << c.applying << c.started;
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shellapi.h>
+
+#include <iterator>
 #include <string>
 
+#include "services/services.h"
 #include "wizard/show_message.h"
 
 namespace {
@@ -76,6 +81,25 @@ TEST(StoreFile, MissingThenPresent) {
     EXPECT_EQ(GetStoreFileSize(), 5000000000ll);
     ::DeleteFileW(store.c_str());
     ::RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Each text, quoted, reaches a program as exactly one argument with exactly that text.
+TEST(Services, QuotedArgumentsRoundTrip) {
+    const std::wstring texts[] = {L"plain",   L"with space", L"ends\\",  L"ends\\\\", L"a\\\"b", L"\"",
+                                  L"\\\\server\\share\\", L"", L"C:\\", L"x\\\\\"y z"};
+    std::wstring commandLine = L"tool";
+    for (const std::wstring& text : texts) commandLine += L" " + QuoteArgument(text);
+    int count = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(commandLine.c_str(), &count);
+    ASSERT_TRUE(argv);
+    ASSERT_EQ(count, static_cast<int>(std::size(texts)) + 1) << std::string(commandLine.begin(), commandLine.end());
+    for (size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(argv[i + 1], texts[i]) << i;
+    ::LocalFree(argv);
+    EXPECT_EQ(QuoteArgument(L"E:\\JXQ"), L"\"E:\\JXQ\"") << "an ordinary path is only put in quotes";
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/pc_info.h"
-#include "net/ip_list.h"
-#include "selection/accounts.h"
+#include "pages/connect/ip_list.h"
+#include "pages/choose/accounts.h"
 #include "temp_dir.h"
 
 namespace {
