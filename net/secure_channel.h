@@ -6,10 +6,13 @@
 // Everything here comes from libsodium; nothing in this file is a primitive of its own. The
 // wire format is described in docs/secure_channel.md.
 //
-// Use: both sides call Init() once. Each side makes a Handshake, sends TakeOutput() after the
+// Use: both sides call Init() once (the key is made with the library's random source). Each side makes a Handshake, sends TakeOutput() after the
 // constructor and after every Feed(), and feeds it every received byte until Feed() says Done
 // (then TakeChannel() and TakeLeftover(), the bytes that already belong to records) or
-// WrongKey / Malformed (then close the connection: one connection is one guess of the key).
+// WrongKey / Malformed (then send TakeOutput() once more, which tells a peer with the wrong key
+// so, and close the connection: one connection is one guess of the key). The receiver speaks
+// first; the sender sends nothing until the receiver's hello, so a connection that closes
+// before it (a search probe) is no guess at all.
 // Sealing and opening are pure byte work, so the same code runs over sockets, in memory and
 // in the fuzzer.
 #pragma once

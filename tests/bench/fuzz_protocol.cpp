@@ -2,18 +2,25 @@
 // blocks and byte streams, cut into random reads. Checks that nothing crashes or hangs, that
 // only the four files the protocol carries are ever opened, that no file grows beyond the size
 // its block announced, that every read asks for 1..40960 bytes, and that a formatted block
-// always parses back. Not part of the tests (scripts/bench fuzz).
-//   fuzz_protocol [inputs] [seed]
+// always parses back. Then the secure channel's two readers: mutated and random handshake
+// messages never complete a handshake, and mutated, reordered, foreign and random record
+// streams never open a byte that was not sealed in that order, with the process's peak memory
+// bounded. Not part of the tests (scripts/bench fuzz).
+//   fuzz_protocol [inputs] [seed] [channel inputs]
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "net/protocol.h"
 #include "net/receive_machine.h"
+#include "net/secure_channel.h"
 
 using namespace proto;
 
@@ -192,6 +199,138 @@ void RoundTrip(Rng& r) {
         Fail("a formatted block did not parse back");
 }
 
+// ---- the secure channel's readers ----
+
+std::vector<uint8_t> RandomBytes(Rng& r, size_t n) {
+    std::vector<uint8_t> v(n);
+    for (auto& b : v) b = static_cast<uint8_t>(r.Next());
+    return v;
+}
+
+// Runs both sides of a handshake to the end with the given key; the channels come back paired,
+// each having taken in the other's stream header.
+bool Pair(std::unique_ptr<sc::Channel>& sender, std::unique_ptr<sc::Channel>& receiver) {
+    sc::Handshake s(sc::Role::Sender, "482915"), rcv(sc::Role::Receiver, "482915");
+    sc::Step ss = sc::Step::NeedMore, rs = sc::Step::NeedMore;
+    for (int round = 0; round < 4 && (ss == sc::Step::NeedMore || rs == sc::Step::NeedMore); ++round) {
+        auto toS = rcv.TakeOutput();
+        if (!toS.empty()) ss = s.Feed(toS.data(), toS.size());
+        auto toR = s.TakeOutput();
+        if (!toR.empty()) rs = rcv.Feed(toR.data(), toR.size());
+    }
+    if (ss != sc::Step::Done || rs != sc::Step::Done) return false;
+    sender = s.TakeChannel();
+    receiver = rcv.TakeChannel();
+    std::vector<uint8_t> none;
+    auto left = rcv.TakeLeftover();
+    auto header = rcv.TakeOutput();
+    auto leftS = s.TakeLeftover();
+    leftS.insert(leftS.end(), header.begin(), header.end());
+    return receiver->Feed(left.data(), left.size(), none) == sc::Channel::Open::Ok &&
+           sender->Feed(leftS.data(), leftS.size(), none) == sc::Channel::Open::Ok && none.empty();
+}
+
+// One input of the record reader: a few sealed records, then (mostly) damaged, cut, moved,
+// taken from another session, or replaced by random bytes or a random length; fed in random reads.
+void FuzzRecords(Rng& r) {
+    std::unique_ptr<sc::Channel> sender, receiver, otherSender, otherReceiver;
+    if (!Pair(sender, receiver) || !Pair(otherSender, otherReceiver)) {
+        Fail("a handshake with the right key did not complete");
+        return;
+    }
+    std::vector<uint8_t> plain, stream;
+    std::vector<size_t> ends;  // where each sealed record ends in the stream
+    std::vector<size_t> plainEnds;
+    const int records = 1 + static_cast<int>(r.Below(4));
+    for (int i = 0; i < records; ++i) {
+        auto piece = RandomBytes(r, r.Below(4) == 0 ? r.Below(70000) : r.Below(300));
+        sender->Seal(piece.data(), piece.size(), stream);
+        plain.insert(plain.end(), piece.begin(), piece.end());
+        ends.push_back(stream.size());
+        plainEnds.push_back(plain.size());
+    }
+    auto input = stream;
+    switch (r.Below(6)) {
+    case 0: input = RandomBytes(r, r.Below(3000)); break;
+    case 1: {  // a random length prefix, up to the largest the field holds
+        uint32_t len = r.Below(2) ? static_cast<uint32_t>(r.Next()) : r.Below(70000);
+        uint8_t head[4] = {uint8_t(len >> 24), uint8_t(len >> 16), uint8_t(len >> 8), uint8_t(len)};
+        size_t at = r.Below(2) ? 0 : ends[0];
+        input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), head, head + 4);
+        break;
+    }
+    case 2: {  // a record of another session with the same key
+        auto foreign = RandomBytes(r, r.Below(300));
+        std::vector<uint8_t> sealed;
+        otherSender->Seal(foreign.data(), foreign.size(), sealed);
+        input.insert(input.begin() + static_cast<std::ptrdiff_t>(r.Below(2) ? 0 : ends[0]), sealed.begin(), sealed.end());
+        break;
+    }
+    case 3: {  // the first record moved to the end (or played twice)
+        std::vector<uint8_t> first(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(ends[0]));
+        if (r.Below(2)) input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(ends[0]));
+        input.insert(input.end(), first.begin(), first.end());
+        break;
+    }
+    default: Mutate(r, input); break;
+    }
+    std::vector<uint8_t> opened;
+    sc::Channel::Open result = sc::Channel::Open::Ok;
+    for (size_t pos = 0; pos < input.size() && result == sc::Channel::Open::Ok;) {
+        size_t n = r.Below(4) == 0 ? 1 + r.Below(20) : 1 + r.Below(80000);
+        if (n > input.size() - pos) n = input.size() - pos;
+        result = receiver->Feed(input.data() + pos, n, opened);
+        pos += n;
+    }
+    // What opened must be a prefix of what was sealed, ending at a record boundary.
+    if (opened.size() > plain.size() || std::memcmp(opened.data(), plain.data(), opened.size()) != 0) {
+        Fail("a record opened bytes that were never sealed in that order");
+        return;
+    }
+    bool atBoundary = opened.empty();
+    for (size_t e : plainEnds) atBoundary = atBoundary || e == opened.size();
+    if (!atBoundary) Fail("a record opened only in part");
+    if (input == stream && (result != sc::Channel::Open::Ok || opened != plain)) Fail("the untouched stream did not open");
+}
+
+// One input of the handshake reader: the peer's real messages, damaged, or random bytes, fed to
+// a fresh side in random reads. A damaged exchange must never end in Done.
+void FuzzHandshake(Rng& r) {
+    const bool senderSide = r.Below(2) == 0;
+    sc::Handshake me(senderSide ? sc::Role::Sender : sc::Role::Receiver, "482915");
+    const bool rightKey = r.Below(2) == 0;
+    sc::Handshake peer(senderSide ? sc::Role::Receiver : sc::Role::Sender, rightKey ? "482915" : "482916");
+    std::vector<uint8_t> wire;
+    if (r.Below(3) != 0) {
+        // The real exchange, each message of the peer damaged or not on its way to us. We may
+        // end in Done only where the peer, which sees our messages untouched, does too, and
+        // never with the wrong key.
+        std::vector<uint8_t> toPeer = me.TakeOutput();
+        sc::Step mine = sc::Step::NeedMore, theirs = sc::Step::NeedMore;
+        for (int round = 0; round < 4; ++round) {
+            if (!toPeer.empty() && theirs == sc::Step::NeedMore) theirs = peer.Feed(toPeer.data(), toPeer.size());
+            auto out = peer.TakeOutput();
+            if (out.empty()) break;
+            if (r.Below(2) == 0) Mutate(r, out);
+            if (mine == sc::Step::NeedMore) mine = me.Feed(out.data(), out.size());
+            toPeer = me.TakeOutput();
+        }
+        if (mine == sc::Step::Done && (!rightKey || theirs != sc::Step::Done))
+            Fail("a damaged or wrong-key exchange completed on one side");
+        if (mine == sc::Step::Done && me.TakeChannel() == nullptr) Fail("Done without a channel");
+        return;
+    }
+    wire = RandomBytes(r, r.Below(200));
+    sc::Step step = sc::Step::NeedMore;
+    for (size_t pos = 0; pos < wire.size() && step == sc::Step::NeedMore;) {
+        size_t n = 1 + r.Below(64);
+        if (n > wire.size() - pos) n = wire.size() - pos;
+        step = me.Feed(wire.data() + pos, n);
+        pos += n;
+    }
+    if (step == sc::Step::Done) Fail("random bytes completed a handshake");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,5 +371,27 @@ int main(int argc, char** argv) {
         ++kinds[i % 4];
     }
     std::printf("fuzz: %lld inputs in %.1f s, %d failures\n", inputs, (::GetTickCount() - start) / 1000.0, g_failures);
+
+    // The secure channel's readers (each input makes real keys, so they are counted apart).
+    const long long channelInputs = argc > 3 ? std::atoll(argv[3]) : 1000000LL;
+    if (!sc::Init()) {
+        std::printf("FAILURE: the crypto library cannot be used\n");
+        return 1;
+    }
+    start = ::GetTickCount();
+    const int before = g_failures;
+    for (long long i = 0; i < channelInputs; ++i) {
+        g_current = "channel input " + std::to_string(i);
+        if (r.Below(2)) FuzzRecords(r);
+        else FuzzHandshake(r);
+    }
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof pmc;
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &pmc, sizeof pmc);
+    // Every record is bounded (64 KiB and its tag): a reader that trusted a length would need gigabytes.
+    const double peakMb = pmc.PeakWorkingSetSize / 1048576.0;
+    if (peakMb > 256) Fail("the readers' memory was not bounded");
+    std::printf("fuzz channel: %lld inputs in %.1f s, %d failures, peak working set %.1f MB\n", channelInputs,
+                (::GetTickCount() - start) / 1000.0, g_failures - before, peakMb);
     return g_failures ? 1 : 0;
 }
