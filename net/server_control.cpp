@@ -209,9 +209,10 @@ void CServerControl::OnProofFailed(CFileServerSock* socket, bool counted) {
 }
 
 void CServerControl::OnChannelBroken(CFileServerSock* socket) {
-    bool session = socket == m_session;
-    RemoveServerSock(socket);
-    if (session) ::PostMessageW(MainWindow(), WM_ENDMIGRATION, kEndInvalidStore, 11);
+    // Nothing more of that connection is read: it ends as a closed one does (the session, if
+    // it was one, returns this PC to waiting).
+    WriteLog(L"server: connection of " + socket->peerAddress + L" ended: a broken record (226)");
+    SendMessage(WM_ENDMIGRATION, kEndSocketClosed, reinterpret_cast<LPARAM>(socket));
 }
 
 bool CServerControl::Expected(int code) const { return code == m_expect; }
