@@ -72,7 +72,7 @@ start_sender() {  # log file; waits until the sending PC listens
 shown_key() { grep -a '^KEY ' "$SEND_LOG" 2>/dev/null | tail -n 1 | tr -d '\r' | cut -d' ' -f2-; }
 
 start_receiver() {  # log file, answer to the RESUME question (yes / no), [quick]; types the shown key
-    with_pc "$NET_RECV" "$WINE" 'C:\tessaro\session_host.exe' receive "$NET_SEND_ADDR" "$(shown_key)" "$2" ${3:-} >"$1" 2>/dev/null &
+    with_pc "$NET_RECV" "$WINE" 'C:\tessaro\session_host.exe' receive "${RECV_TARGET:-$NET_SEND_ADDR}" "$(shown_key)" "$2" ${3:-} >"$1" 2>/dev/null &
     RECV_PID=$!
 }
 

@@ -12,6 +12,9 @@ plays a PC that knows the transfer key, it speaks inside the secure channel (sec
                                          byte of any file (nor the MARKER text of one)
   net_peer.py serve SCENARIO             listen on 20101, show a key ("KEY 482 915") and play a
                                          scenario to a receiving PC that typed it
+  net_peer.py relay HOST FLIP_AT         listen on 127.0.0.1:20101, pass one connection on to HOST
+                                         both ways, with byte FLIP_AT of the sending PC's stream
+                                         changed (prints "FLIPPED n" when it went by)
   net_peer.py mute                       listen on 20101, take every connection, never answer
                                          (runs until it is stopped)
 Prints "OK ..." or "BAD ..." lines; exit code 0 when every check held.
@@ -209,6 +212,50 @@ def serve(scenario):
     srv.close()
 
 
+def relay(host, flip_at):
+    import select
+    flip_at = int(flip_at)
+    srv = socket.socket()
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(("127.0.0.1", PORT))
+    srv.listen(1)
+    print("LISTENING", flush=True)
+    near, _ = srv.accept()
+    far = socket.create_connection((host, PORT), timeout=10)
+    far.settimeout(None)
+    passed = 0  # bytes of the sending PC's stream passed on
+    flipped = False
+    open_ends = {near: far, far: near}
+    while open_ends:
+        ready, _, _ = select.select(list(open_ends), [], [], 60)
+        if not ready:
+            break
+        for s in ready:
+            data = s.recv(65536)
+            if not data:
+                other = open_ends.pop(s)
+                try:
+                    other.shutdown(socket.SHUT_WR)
+                except OSError:
+                    pass
+                continue
+            if s is far and not flipped and passed <= flip_at < passed + len(data):
+                data = bytearray(data)
+                data[flip_at - passed] ^= 0x01
+                data = bytes(data)
+                flipped = True
+                print("FLIPPED %d" % flip_at, flush=True)
+            if s is far:
+                passed += len(data)
+            try:
+                (near if s is far else far).sendall(data)
+            except OSError:
+                open_ends.pop(s, None)
+    check(flipped, "one byte of the sending PC's stream changed on the way")
+    near.close()
+    far.close()
+
+
 def mute():
     srv = socket.socket()
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -230,6 +277,8 @@ def main():
         serve(sys.argv[2])
     elif mode == "probe":
         probe(sys.argv[2])
+    elif mode == "relay":
+        relay(sys.argv[2], sys.argv[3])
     else:
         {"garbage": garbage, "second": second, "nokey": nokey}[mode](sys.argv[2], sys.argv[3])
     return 1 if failures else 0

@@ -133,6 +133,24 @@ if [[ " $PARTS " == *" fault "* ]]; then
     [ ! -e "$RECV_DIR/$DATA" ] || fail "something was applied"
     [ ! -e "$RECV_DIR/tessaro/progress_load.txt" ] || fail "the apply was started"
     echo "corrupted: ok"
+
+    echo "== one byte of the store changed on the way"
+    clean_receiver
+    start_sender "$WORK/send5.log" || fail "sending PC did not listen"
+    ip -n "tessaro-$NET_RECV" link set lo up
+    # Well inside the store: past the small files and the first pieces.
+    ip netns exec "tessaro-$NET_RECV" python3 "$PEER" relay "$NET_SEND_ADDR" 3000000 >"$WORK/relay.log" 2>&1 &
+    relay_pid=$!
+    for _ in $(seq 100); do grep -aq LISTENING "$WORK/relay.log" && break; sleep 0.1; done
+    RECV_TARGET=127.0.0.1 run_receiver "$WORK/recv5.log" 300 no
+    stop_sender
+    wait "$relay_pid"; relay_rc=$?
+    cat "$WORK/relay.log" "$WORK/recv5.log" | tr -d '\r' | grep -a 'FLIPPED\|^END\|OK\|BAD' | sed 's/^/  /'
+    [ "$relay_rc" = 0 ] || fail "the relay did not change a byte"
+    grep -aq '^END 226' "$WORK/recv5.log" || fail "a changed byte did not end the run with 226"
+    [ ! -e "$RECV_DIR/$DATA" ] || fail "something was applied"
+    [ ! -e "$RECV_DIR/tessaro/progress_load.txt" ] || fail "the apply was started"
+    echo "changed byte: ok"
 fi
 if [[ " $PARTS " == *" bad "* ]]; then
     [ -e "$SEND_DIR/tessaro/USMT/USMT.MIG" ] || fail "no store on the sending PC (run the session part first)"
