@@ -146,6 +146,7 @@ inline void TypeShownKey(gui::WizardSession& w) {
     ASSERT_TRUE(gui::Visible(box)) << "the key box";
     TypeInto(w.window(), box, key);
     EXPECT_EQ(gui::FieldText(box), key);
+    gui::Screenshot(L"recv-03-key-typed");
 }
 
 // After the key was typed on the connection page: the search connects by itself when it ends
