@@ -103,7 +103,7 @@ void CNTConfig::ShowKey() {
     if (m_serverControl)
         for (char c : m_serverControl->TransferKey()) digits += static_cast<wchar_t>(c);
     SetText(IDC_NTCONFIG_KEY, sc::GroupTransferKey(digits));
-    RepaintArea(230, 235, 560, 270);
+    RepaintArea(230, 230, 770, 300);
 }
 
 std::wstring CNTConfig::ShownKey() const { return GetDlgItemText(IDC_NTCONFIG_KEY); }
