@@ -56,16 +56,22 @@ if [[ " $PARTS " == *" session "* ]]; then
     ip netns exec "tessaro-$NET_RECV" python3 "$(dirname "$PEER")/wire_capture.py" "$NET_RECV_IF" "$MARKER" \
         >"$WORK/wire1.log" 2>&1 &
     wire_pid=$!
-    for _ in $(seq 100); do grep -aq CAPTURING "$WORK/wire1.log" && break; sleep 0.1; done
+    for _ in $(seq 100); do grep -aq CAPTURING "$WORK/wire1.log" 2>/dev/null && break; sleep 0.1; done
     start_sender "$WORK/send1.log" || fail "sending PC did not listen"
     grep -aqE '^KEY [0-9]{3} [0-9]{3}' "$WORK/send1.log" || fail "the sending PC shows no transfer key"
     run_receiver "$WORK/recv1.log" 600 no
     wait_sender 120
-    # One plain datagram with the marker shows that the watch would see it.
+    kill -TERM "$wire_pid"; wait "$wire_pid"
+    # A second watch sees one plain datagram with the marker: the watch would see it.
+    ip netns exec "tessaro-$NET_RECV" python3 "$(dirname "$PEER")/wire_capture.py" "$NET_RECV_IF" "$MARKER" \
+        >"$WORK/wire0.log" 2>&1 &
+    wire_pid=$!
+    for _ in $(seq 100); do grep -aq CAPTURING "$WORK/wire0.log" 2>/dev/null && break; sleep 0.1; done
     ip netns exec "tessaro-$NET_RECV" python3 -c 'import socket,sys; socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(sys.argv[1].encode(), (sys.argv[2], 9))' \
         "$MARKER" "$NET_SEND_ADDR"
     sleep 1
     kill -TERM "$wire_pid"; wait "$wire_pid"
+    sed 's/^/  control: /' "$WORK/wire0.log"
     cat "$WORK/wire1.log" | sed 's/^/  wire: /'
     cat "$WORK/recv1.log" "$WORK/send1.log" | tr -d '\r' | sed 's/^/  /'
     grep -aq '^END 225' "$WORK/recv1.log" || fail "receiving PC did not finish"
@@ -75,7 +81,9 @@ if [[ " $PARTS " == *" session "* ]]; then
     [ "$size" -ge $((200 * 1024 * 1024)) ] || fail "store of $size bytes is too small"
     applied_same || fail "applied data differs"
     read -r _ _ _ wire_bytes _ wire_marked < <(grep -a '^FRAMES' "$WORK/wire1.log")
-    [ "${wire_marked:-x}" = 1 ] || fail "the marker was seen on the wire ${wire_marked:-?} times (1 = the plain control only)"
+    read -r _ _ _ _ _ control_marked < <(grep -a '^FRAMES' "$WORK/wire0.log")
+    [ "${control_marked:-0}" -ge 1 ] || fail "the watch did not see the marker sent in plain"
+    [ "${wire_marked:-x}" = 0 ] || fail "the marker was seen on the wire ${wire_marked:-?} times during the session"
     [ "${wire_bytes:-0}" -ge $((size / 2)) ] || fail "the watch saw only ${wire_bytes:-0} bytes of the session"
     tr -d '\0' <"$RECV_DIR/tessaro/PCInfo.txt" | grep -aq 'FILESNUM=' || fail "PCInfo.txt has no FILESNUM"
     cmp -s "$SEND_DIR/tessaro/Applist.ini" "$RECV_DIR/tessaro/Applist.ini" || fail "Applist.ini did not arrive"
