@@ -233,8 +233,8 @@ bool Pair(std::unique_ptr<sc::Channel>& sender, std::unique_ptr<sc::Channel>& re
 // One input of the record reader: a few sealed records, then (mostly) damaged, cut, moved,
 // taken from another session, or replaced by random bytes or a random length; fed in random reads.
 void FuzzRecords(Rng& r) {
-    std::unique_ptr<sc::Channel> sender, receiver, otherSender, otherReceiver;
-    if (!Pair(sender, receiver) || !Pair(otherSender, otherReceiver)) {
+    std::unique_ptr<sc::Channel> sender, receiver;
+    if (!Pair(sender, receiver)) {
         Fail("a handshake with the right key did not complete");
         return;
     }
@@ -260,6 +260,11 @@ void FuzzRecords(Rng& r) {
         break;
     }
     case 2: {  // a record of another session with the same key
+        std::unique_ptr<sc::Channel> otherSender, otherReceiver;
+        if (!Pair(otherSender, otherReceiver)) {
+            Fail("a handshake with the right key did not complete");
+            return;
+        }
         auto foreign = RandomBytes(r, r.Below(300));
         std::vector<uint8_t> sealed;
         otherSender->Seal(foreign.data(), foreign.size(), sealed);

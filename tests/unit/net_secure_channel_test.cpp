@@ -458,8 +458,12 @@ TEST(SecureChannelFuzz, RandomAndMutatedInputNeverOpensForgedBytes) {
         std::vector<uint8_t> got;
         auto result = Open(*l.receiver, input, got, 1 + rng() % 97);
         EXPECT_LE(got.size(), input.size());
+        if (round % 3 == 0) {
+            EXPECT_TRUE(got.empty()) << round;  // random bytes never open
+        }
+        // A changed stream breaks the channel, or (a length made longer) waits for bytes that never come.
         if (round % 3 != 0 && input != sealed) {
-            EXPECT_EQ(result, Channel::Open::Broken) << round;
+            EXPECT_TRUE(result == Channel::Open::Broken || l.receiver->Pending()) << round;
         }
 
         // Handshake: random bytes, or a real first message with bytes changed or added.
