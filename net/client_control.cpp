@@ -10,8 +10,8 @@
 #include "framework/thread.h"
 #include "net/controller_window.h"
 #include "net/protocol.h"
+#include "net/secure_channel.h"
 #include "net/session_messages.h"
-#include "net/transmit.h"
 #include "services/language.h"
 
 using namespace proto;
@@ -49,17 +49,18 @@ CClientControl::CClientControl() = default;
 CClientControl::~CClientControl() = default;
 
 bool CClientControl::Create(HWND parent) {
+    if (!sc::Init()) WriteLog(L"The secure channel's library cannot be used");
     m_socket.m_owner = this;
     return CreateHiddenChild(*this, parent, kId);
 }
 
 HWND CClientControl::ProgressWindow() const { return m_progressPage ? m_progressPage->m_hWnd : nullptr; }
 
-int CClientControl::Initialize(const std::wstring& address, bool showWait) {
-    if (address.empty()) return 1;
+int CClientControl::Initialize(const std::wstring& address, const std::string& keyDigits, bool showWait) {
+    if (address.empty() || keyDigits.size() != 6) return 1;
     Finalize();
     m_socket.archCode = systemInfo.archCode == kArch32 ? kArch32 : kArch64;
-    m_socket.ResetStream();
+    m_socket.ResetStream(keyDigits);
     if (!m_socket.Create(0)) WriteLog(L"Client Socket Creation fail Error: " + std::to_wstring(::WSAGetLastError()));
     std::wstring dotted;
     if (!ResolveIPv4(address, dotted) || !m_socket.Connect(dotted, kPort)) {
@@ -77,6 +78,10 @@ int CClientControl::Initialize(const std::wstring& address, bool showWait) {
         m_waitDialog = makeWaitBox();
         INT_PTR result = m_waitDialog->DoModal(MainWindow());
         m_waitDialog.reset();
+        if (result == kKeyRefused) {
+            Finalize();
+            return kKeyRefused;
+        }
         if (result == IDNO) {
             Finalize();
             return 1;
@@ -90,6 +95,11 @@ void CClientControl::OnConnectFailed(int error) {
     WriteLog(L"Client Socket Connection fail Error: " + std::to_wstring(error));
     // Nobody answers: the waiting box ends as if the user gave up.
     if (m_waitDialog && m_waitDialog->m_hWnd) m_waitDialog->EndDialog(IDNO);
+}
+
+void CClientControl::OnKeyRefused() {
+    if (m_waitDialog && m_waitDialog->m_hWnd) m_waitDialog->EndDialog(kKeyRefused);
+    else if (keyNotify) ::PostMessageW(keyNotify, WM_KEYREFUSED, 0, 0);
 }
 
 void CClientControl::Finalize() {
@@ -108,18 +118,18 @@ void CClientControl::Finalize() {
         m_socket.Close();
     }
     m_socket.ResetStream();
+    m_outgoing.clear();
     transferStarted = false;
 }
 
 void CClientControl::ScheduleSend(const wchar_t* command, int64_t param) {
-    m_currentCommand = command;
-    m_currentParam = param;
+    // The answer to this block is what the reader expects next.
+    m_socket.SentBlock(command, param);
+    m_outgoing.emplace_back(command, param);
     SetTimer(kTimerSend, 10);
 }
 
 void CClientControl::SendCmdBlock(int code, int64_t param) {
-    m_currentCommand.clear();
-    m_currentParam = 0;
     HWND main = MainWindow();
     switch (code) {
     case kEvtConnect:
@@ -207,7 +217,6 @@ void CClientControl::ExecuteSystemLoad() {
 void CClientControl::OnLoadDone() {
     EndWorker(m_loadThread);
     ::InterlockedExchange(&g_loadRunning, 0);
-    KillTimer(kTimerSend);
     KillTimer(kTimerLoad);
     ScheduleSend(kFinish, 0);
     elapsedText = FormatElapsed(static_cast<int64_t>(std::time(nullptr)) - m_startTime);
@@ -219,28 +228,31 @@ void CClientControl::OnLoadDone() {
 void CClientControl::OnSendDone() {
     EndWorker(m_sendThread);
     ::InterlockedExchange(&g_sendBusy, 0);
+    if (!m_outgoing.empty()) SetTimer(kTimerSend, 10);
 }
 
 void CClientControl::OnTimer(UINT_PTR id) {
     if (id == kTimerSend) {
         KillTimer(kTimerSend);
-        if (g_sendBusy || m_sendThread) {
-            SetTimer(kTimerSend, 1000);
-        } else if (g_loadRunning) {
-            // No block goes out while the apply runs.
-        } else if (m_socket.m_socket != INVALID_SOCKET && !m_currentCommand.empty()) {
-            std::wstring command = m_currentCommand;
-            int64_t param = m_currentParam;
+        if (m_outgoing.empty()) {
+        } else if (g_sendBusy || m_sendThread || g_loadRunning) {
+            // One block at a time, none while the apply runs: the block waits in the queue.
+            SetTimer(kTimerSend, g_loadRunning ? 1000 : 10);
+        } else if (m_socket.m_socket != INVALID_SOCKET && m_socket.ChannelOf()) {
+            std::wstring command = m_outgoing.front().first;
+            int64_t param = m_outgoing.front().second;
+            m_outgoing.pop_front();
             SOCKET socket = m_socket.m_socket;
+            sc::Channel* channel = m_socket.ChannelOf();
             HWND self = m_hWnd;
             volatile LONG* cancel = &m_sendCancel;
             ::InterlockedExchange(cancel, 0);
             ::InterlockedExchange(&g_sendBusy, 1);
-            m_sendThread = fw::StartThread([command, param, socket, self, cancel]() -> DWORD {
-                CTransmitter transmitter;
+            m_sendThread = fw::StartThread([command, param, socket, channel, self, cancel]() -> DWORD {
                 auto block = FormatCmdBlock(command, kNoFileName, 0, param);
-                if (int error = transmitter.Send(socket, nullptr, 0, 0, block.data(), kBlockBytes, cancel))
-                    WriteLog(L"TransmitFile1 Error: " + std::to_wstring(error));
+                std::vector<uint8_t> sealed;
+                if (int error = SendRecord(socket, *channel, block.data(), kBlockBytes, sealed, cancel))
+                    WriteLog(L"Send Error: " + std::to_wstring(error));
                 WriteLog(L"ClientControl Send CMD: " + CmdBlockText(command, kNoFileName, 0, param));
                 ::PostMessageW(self, WM_SENDDONE, 0, 0);
                 WriteLog(L"client: Finish CMD Thread!");

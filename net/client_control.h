@@ -5,6 +5,8 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdint>
+#include <deque>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,9 +31,16 @@ public:
     ~CClientControl() override;
 
     bool Create(HWND parent);
-    // Connects to the sending PC (dotted address or host name); 0 when the connection is made
-    // or under way, 1 on failure. showWait: a waiting box the user can give up runs meanwhile.
-    int Initialize(const std::wstring& address, bool showWait);
+    // Connects to the sending PC (dotted address or host name) and proves the transfer key
+    // (six digits, as typed on this PC); 0 when the connection is made or under way, 1 on
+    // failure, kKeyRefused when the waiting box ended because the sending PC refused the key.
+    // showWait: a waiting box the user can give up runs meanwhile.
+    int Initialize(const std::wstring& address, const std::string& keyDigits, bool showWait);
+    static constexpr int kKeyRefused = 0x4B52;  // no dialog result of the waiting box
+    // The sending PC refused the key (reported by the socket): the waiting box ends, or, without
+    // one, keyNotify gets WM_KEYREFUSED.
+    void OnKeyRefused();
+    HWND keyNotify = nullptr;
     // Shuts the connection down and closes it.
     void Finalize();
     // Runs a session event (the table of the receiving side); 337 sends the account mapping.
@@ -68,8 +77,8 @@ private:
 
     UsmtDriver m_driver;
     CFileClientSock m_socket;
-    std::wstring m_currentCommand;
-    int64_t m_currentParam = 0;
+    // Blocks waiting for the send thread, in order (a block is never overwritten by the next).
+    std::deque<std::pair<std::wstring, int64_t>> m_outgoing;
     int64_t m_startTime = 0;
     std::unique_ptr<fw::CDialog> m_waitDialog;
     HANDLE m_sendThread = nullptr;

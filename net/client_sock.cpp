@@ -2,6 +2,7 @@
 
 #include "engine/usmt_driver.h"
 #include "net/client_control.h"
+#include "net/controller_window.h"
 #include "net/server_socks.h"
 #include "net/session_messages.h"
 #include "services/services.h"
@@ -9,13 +10,59 @@
 namespace {
 // The longest one notification keeps reading, so the window stays responsive during a transfer.
 constexpr DWORD kReadSliceMs = 50;
+// The longest a key-exchange message may wait for room on the window thread.
+constexpr DWORD kHandshakeSendLimitMs = 5000;
 }  // namespace
 
 CFileClientSock::CFileClientSock() = default;
 
 CFileClientSock::~CFileClientSock() { CloseFile(); }
 
-void CFileClientSock::ResetStream() { m_machine.Reset(archCode); }
+void CFileClientSock::ResetStream(const std::string& keyDigits) {
+    m_machine.Reset(archCode);
+    m_machine.EnforceOrder(true);
+    m_keyDigits = keyDigits;
+    m_handshake.reset();
+    m_channel.reset();
+    m_broken = false;
+    heardFromPeer = false;
+    proof = Proof::None;
+}
+
+void CFileClientSock::OnHandshakeBytes(const uint8_t* data, size_t n) {
+    heardFromPeer = true;
+    sc::Step step = m_handshake->Feed(data, n);
+    std::vector<uint8_t> out = m_handshake->TakeOutput();
+    if (!out.empty() && SendAllBytes(m_socket, out.data(), out.size(), nullptr, kHandshakeSendLimitMs) != 0)
+        WriteLog(L"client: key exchange message could not be sent");
+    if (step == sc::Step::NeedMore) return;
+    if (step == sc::Step::Done) m_channel = m_handshake->TakeChannel();
+    if (!m_channel) {
+        WriteLog(step == sc::Step::WrongKey ? L"client: the old PC did not accept the key"
+                                            : L"client: the other end does not speak our key exchange");
+        proof = Proof::Refused;
+        m_handshake.reset();
+        if (m_owner) m_owner->OnKeyRefused();
+        return;
+    }
+    std::vector<uint8_t> leftover = m_handshake->TakeLeftover();
+    m_handshake.reset();
+    proof = Proof::Proven;
+    WriteLog(L"client: key proven");
+    if (!leftover.empty()) TakeRecords(leftover.data(), leftover.size());
+}
+
+void CFileClientSock::TakeRecords(const uint8_t* data, size_t n) {
+    m_plain.clear();
+    if (m_channel->Feed(data, n, m_plain) == sc::Channel::Open::Broken) {
+        WriteLog(L"client: a record failed its check");
+        m_broken = true;
+        m_machine.ConnectionClosed();
+        End(226);
+        return;
+    }
+    if (!m_plain.empty()) m_machine.Feed(m_plain.data(), static_cast<int>(m_plain.size()));
+}
 
 void CFileClientSock::OnReceive(int /*error*/) {
     AsyncSelect(0);
@@ -26,14 +73,16 @@ void CFileClientSock::OnReceive(int /*error*/) {
     while (m_socket != INVALID_SOCKET) {
         const DWORD used = ::GetTickCount() - start;
         if (used >= kReadSliceMs) break;
-        int got = Receive(m_buffer, m_machine.WantBytes());
+        if (m_broken) break;
+        int got = Receive(m_buffer, sizeof(m_buffer));
         if (got > 0) {
-            m_machine.Feed(m_buffer, got);
+            if (m_channel) TakeRecords(m_buffer, static_cast<size_t>(got));
+            else if (m_handshake) OnHandshakeBytes(m_buffer, static_cast<size_t>(got));
             continue;
         }
         const int error = got == SOCKET_ERROR ? GetLastError() : 0;
         if (error == WSAEWOULDBLOCK && m_machine.State() == 2 && WaitReadable(kReadSliceMs - used)) continue;
-        if (got == SOCKET_ERROR && error != WSAEWOULDBLOCK && m_owner)
+        if (got == SOCKET_ERROR && error != WSAEWOULDBLOCK && m_owner && m_channel)
             ::PostMessageW(m_owner->GetParent(), WM_ENDMIGRATION, kEndConnectionLost, 0);
         break;
     }
@@ -50,12 +99,33 @@ bool CFileClientSock::WaitReadable(DWORD ms) {
 
 void CFileClientSock::OnClose(int error) {
     WriteLog(L"Server Socket Closed: " + std::to_wstring(error));
+    // A connection closed in the middle of the key exchange, after the old PC had answered,
+    // means it refused the key.
+    if (proof == Proof::Exchanging && heardFromPeer) {
+        proof = Proof::Refused;
+        if (m_owner) m_owner->OnKeyRefused();
+    }
+    if (m_channel && m_channel->Pending() && !m_broken) {
+        WriteLog(L"client: the connection closed inside a record");
+        m_broken = true;
+        m_machine.ConnectionClosed();
+        End(226);
+    }
     m_machine.ConnectionClosed();
     if (m_owner) m_owner->SendMessage(WM_ENDMIGRATION, kEndSocketClosed, reinterpret_cast<LPARAM>(this));
 }
 
 void CFileClientSock::OnConnect(int error) {
-    if (error && m_owner) m_owner->OnConnectFailed(error);
+    if (error) {
+        if (m_owner) m_owner->OnConnectFailed(error);
+        return;
+    }
+    // Connected: the key exchange comes first; nothing of the session before it is done.
+    m_handshake = std::make_unique<sc::Handshake>(sc::Role::Receiver, m_keyDigits);
+    proof = Proof::Exchanging;
+    std::vector<uint8_t> out = m_handshake->TakeOutput();
+    if (!out.empty() && SendAllBytes(m_socket, out.data(), out.size(), nullptr, kHandshakeSendLimitMs) != 0)
+        WriteLog(L"client: key exchange message could not be sent");
 }
 
 bool CFileClientSock::OpenFile(const std::wstring& relativePath, bool resume) {

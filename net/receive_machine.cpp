@@ -65,6 +65,55 @@ void CReceiveMachine::Reset(int archCode) {
     m_checkValue = 0;
     m_heldCount = 0;
     m_pieces = 0;
+    m_expected = kConnect;
+    m_askedOffset = 0;
+}
+
+void CReceiveMachine::SentBlock(const std::wstring& command, int64_t param) {
+    static const struct {
+        const wchar_t* sent;
+        const wchar_t* answer;
+    } kAnswers[] = {{kInit, kCheck}, {kCheck, kDataInfo}, {kScan, kFinishScan}, {kCopy, kCopy}, {kFinishCopy, kFinishCopy}};
+    m_expected.clear();
+    for (const auto& entry : kAnswers)
+        if (command == entry.sent) m_expected = entry.answer;
+    if (command == kCopy) m_askedOffset = param;
+}
+
+bool CReceiveMachine::AcceptInOrder() {
+    if (!m_ordered) return true;
+    const CmdBlock& b = m_block;
+    if (m_expected.empty() || b.command != m_expected) {
+        m_sink.Log(L"Ignored block out of the session order: " + b.command);
+        SkipAttachment();
+        return false;
+    }
+    m_expected.clear();  // each block of ours is answered once
+    if (b.command == kCopy && b.param != m_askedOffset && b.param != -1) {
+        m_sink.Log(L"The store answer has another offset than the one asked for");
+        Fail(226);
+        return false;
+    }
+    if ((b.command == kCheck || b.command == kDataInfo || b.command == kFinishCopy) && b.size > kMaxSmallFile) {
+        m_sink.Log(L"Refused file of " + std::to_wstring(b.size) + L" bytes for " + b.command);
+        Fail(226);
+        return false;
+    }
+    return true;
+}
+
+void CReceiveMachine::SkipAttachment() {
+    // The bytes a block announces still follow it: they are read and dropped.
+    const CmdBlock& b = m_block;
+    if (b.name == kNoFileName || b.name == kNewName || b.size <= 0) return;
+    int64_t start = b.command == kCopy ? b.param : 0;
+    if (start < 0 || start >= b.size) return;
+    m_fileOk = false;
+    m_resumeOffset = start;
+    m_received = start;
+    m_checkValue = 0;
+    m_pieces = 0;
+    m_state = 2;
 }
 
 void CReceiveMachine::ConnectionClosed() {
@@ -79,6 +128,10 @@ void CReceiveMachine::OnBlock() {
     if (b.command == kCopy) m_resumeOffset = b.param;
     m_sink.Log(L"Getting CMD: " + Numbers(b));
     m_sink.Log(L"Header: " + b.command + L", " + std::to_wstring(b.size) + L", 256");
+    if (!AcceptInOrder()) {
+        if (m_state == 1) m_resumeOffset = 0;
+        return;
+    }
 
     if (b.command == kConnect) {
         DispatchCommand();

@@ -58,6 +58,15 @@ public:
     // The connection closed: a file being written is closed.
     void ConnectionClosed();
 
+    // With the order on, a block is acted on only when the session order expects it from the
+    // sending PC now (after Reset: "|.CONNECT"; then what answers the last block sent, told
+    // by SentBlock); any other block is logged and ignored, and a file after it is read and
+    // dropped. The "|.COPY" answer must carry the offset asked for (or -1), and the small
+    // files may not exceed kMaxSmallFile: else the session ends with 226 before a byte is written.
+    void EnforceOrder(bool on) { m_ordered = on; }
+    void SentBlock(const std::wstring& command, int64_t param);
+    static constexpr int64_t kMaxSmallFile = 16 * 1024 * 1024;
+
     int State() const { return m_state; }
     const proto::CmdBlock& LastBlock() const { return m_block; }
     int64_t BytesReceived() const { return m_received; }
@@ -72,6 +81,8 @@ private:
     void FinishFile();
     void DispatchCommand();
     void Fail(int reason);
+    bool AcceptInOrder();
+    void SkipAttachment();
 
     ReceiveSink& m_sink;
     int m_archCode;
@@ -85,4 +96,7 @@ private:
     uint8_t m_held[proto::kResumeCheckBytes] = {};
     int m_heldCount = 0;
     int m_pieces = 0;  // pieces of the current file (for the log)
+    bool m_ordered = false;
+    std::wstring m_expected = proto::kConnect;  // the sending PC's next block ("" = none now)
+    int64_t m_askedOffset = 0;  // the offset of the "|.COPY" this PC sent
 };

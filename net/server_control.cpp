@@ -7,8 +7,8 @@
 #include "framework/compat.h"
 #include "framework/thread.h"
 #include "net/controller_window.h"
+#include "net/secure_channel.h"
 #include "net/session_messages.h"
-#include "net/transmit.h"
 
 using namespace proto;
 
@@ -45,16 +45,29 @@ struct SendJob {
     volatile LONG64* bytesSent = nullptr;
     volatile LONG64* fileLength = nullptr;
     volatile LONG* cancel = nullptr;  // set when the connection is being closed
+    sc::Channel* channel = nullptr;   // seals every block and every piece of a file
 };
+
+// Reads a file piece by piece into a buffer of the send thread; false on a read failure.
+bool ReadPiece(HANDLE file, int64_t pos, int64_t n, std::vector<uint8_t>& piece) {
+    piece.resize(static_cast<size_t>(n));
+    LARGE_INTEGER at;
+    at.QuadPart = pos;
+    if (!::SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return false;
+    DWORD got = 0;
+    return ::ReadFile(file, piece.data(), static_cast<DWORD>(n), &got, nullptr) && got == static_cast<DWORD>(n);
+}
 
 DWORD RunSendJob(SendJob* job) {
     ::InterlockedExchange(&g_sendBusy, 1);
-    CTransmitter transmitter;
+    // Every byte goes sealed: the block as one record, the file in the plan's pieces, each
+    // piece one record, read and sealed here on the send thread.
+    std::vector<uint8_t> sealed;
     std::wstring name = job->path.substr(job->path.rfind(L'\\') == std::wstring::npos ? 0 : job->path.rfind(L'\\') + 1);
     if (name == kNoFileName || name == kNewName) {
         auto block = FormatCmdBlock(job->command, name, 0, job->param);
-        if (int error = transmitter.Send(job->socket, nullptr, 0, 0, block.data(), kBlockBytes, job->cancel))
-            WriteLog(L"TransmitFile3 Error: " + std::to_wstring(error));
+        if (int error = SendRecord(job->socket, *job->channel, block.data(), kBlockBytes, sealed, job->cancel))
+            WriteLog(L"Send Error: " + std::to_wstring(error));
         WriteLog(L"ServerControl Send CMD: " + CmdBlockText(job->command, name, 0, job->param));
         ::PostMessageW(job->owner, WM_SENDDONE, 0, 0);  // so the window closes the thread's handle
         delete job;
@@ -81,16 +94,19 @@ DWORD RunSendJob(SendJob* job) {
         ::InterlockedExchange64(job->fileLength, plan.length);
         ::PostMessageW(job->owner, kMsgCopyStarted, 0, 0);
     }
-    int error = transmitter.Send(job->socket, plan.firstBytes ? file : nullptr, plan.start,
-                                 static_cast<DWORD>(plan.firstBytes), block.data(), kBlockBytes, job->cancel);
-    if (error) WriteLog(L"TransmitFile1 Error: " + std::to_wstring(error));
-    else if (copy) ::InterlockedExchangeAdd64(job->bytesSent, plan.firstBytes);
+    int error = SendRecord(job->socket, *job->channel, block.data(), kBlockBytes, sealed, job->cancel);
+    if (error) WriteLog(L"Send Error: " + std::to_wstring(error));
     WriteLog(L"ServerControl Send CMD: " + CmdBlockText(job->command, name, plan.length, plan.blockParam));
-    int64_t pos = plan.start + plan.firstBytes;
-    for (int64_t n; (n = NextPiece(plan, pos)) > 0; pos += n) {
-        error = transmitter.Send(job->socket, file, pos, static_cast<DWORD>(n), nullptr, 0, job->cancel);
+    std::vector<uint8_t> piece;
+    int64_t pos = plan.start;
+    for (int64_t n = plan.firstBytes; !error && n > 0; pos += n, n = NextPiece(plan, pos)) {
+        if (!ReadPiece(file, pos, n, piece)) {
+            WriteLog(L"Failed to read file: " + std::to_wstring(::GetLastError()));
+            break;  // the peer's reader sees the transfer cut short
+        }
+        error = SendRecord(job->socket, *job->channel, piece.data(), piece.size(), sealed, job->cancel);
         if (error) {
-            WriteLog(L"TransmitFile2 Error: " + std::to_wstring(error));
+            WriteLog(L"Send Error: " + std::to_wstring(error));
             break;
         }
         if (copy) ::InterlockedExchangeAdd64(job->bytesSent, n);
@@ -108,6 +124,7 @@ CServerControl::CServerControl() = default;
 CServerControl::~CServerControl() = default;
 
 bool CServerControl::Create(HWND parent) {
+    if (!sc::Init()) WriteLog(L"The secure channel's library cannot be used");
     return CreateHiddenChild(*this, parent, kId);
 }
 
@@ -131,29 +148,81 @@ int CServerControl::StartListen() {
     return 0;
 }
 
+void CServerControl::NewTransferKey() {
+    m_keyDigits.clear();
+    std::wstring key = sc::MakeTransferKey();
+    for (wchar_t c : key) m_keyDigits += static_cast<char>(c);
+    failedProofs = 0;
+    if (onKeyChanged) onKeyChanged();
+}
+
 void CServerControl::OnServerAccept() {
     Debug(L"OnServerAccept()!");
     WriteLog(L"ACCEPT command ");
     if (!m_listen || !m_listen->m_accepted) return;
     std::unique_ptr<CFileServerSock> socket = std::move(m_listen->m_accepted);
-    if (connected) {
-        // A session is running: the newcomer is not taken, and is closed at once.
+    if (connected || m_keyDigits.size() != 6) {
+        // A session is running (or no key is shown): the newcomer is not taken, and is closed at once.
         RemoveServerSock(socket.get());
         m_retired.push_back(std::move(socket));
         PostMessage(kMsgReleaseSockets);
         return;
     }
     socket->m_owner = this;
-    m_session = socket.get();
+    CFileServerSock* taken = socket.get();
     m_sockets.push_back(std::move(socket));
+    // Nothing of the session goes to a connection before its peer has proven the key.
+    if (!taken->StartHandshake(m_keyDigits)) OnProofFailed(taken, false);
+}
+
+void CServerControl::OnPeerProven(CFileServerSock* socket) {
+    if (connected) {
+        // Another PC's session is running by now: this one is not taken.
+        WriteLog(L"server: " + socket->peerAddress + L" proved the key while a session runs: closed");
+        RemoveServerSock(socket);
+        return;
+    }
+    WriteLog(L"server: " + socket->peerAddress + L" proved the key");
+    failedProofs = 0;
+    if (m_session && m_session != socket) RemoveServerSock(m_session);
+    m_session = socket;
+    m_outgoing.clear();
+    m_expect = kSrvInit;
     SendCmdBlock(kSrvAccept, 0);
     m_startTime = static_cast<int64_t>(std::time(nullptr));
 }
+
+void CServerControl::CountFailedProof(CFileServerSock* socket) {
+    WriteLog(L"server: failed key attempt from " + socket->peerAddress);
+    if (++failedProofs >= kFailedProofLimit) {
+        WriteLog(L"server: " + std::to_wstring(kFailedProofLimit) + L" failed key attempts: a new key is shown");
+        NewTransferKey();
+    }
+}
+
+void CServerControl::OnProofFailed(CFileServerSock* socket, bool counted) {
+    if (counted) CountFailedProof(socket);
+    socket->failedProof = true;
+    RemoveServerSock(socket);
+}
+
+void CServerControl::OnChannelBroken(CFileServerSock* socket) {
+    // Nothing more of that connection is read: it ends as a closed one does (the session, if
+    // it was one, returns this PC to waiting).
+    WriteLog(L"server: connection of " + socket->peerAddress + L" ended: a broken record (226)");
+    SendMessage(WM_ENDMIGRATION, kEndSocketClosed, reinterpret_cast<LPARAM>(socket));
+}
+
+bool CServerControl::Expected(int code) const { return code == m_expect; }
 
 void CServerControl::OnSocketBlock(CFileServerSock* socket, int code) {
     // Only the session's own connection may drive the session.
     if (socket != m_session) {
         WriteLog(L"server: block from a connection that is not the session ignored");
+        return;
+    }
+    if (!Expected(code)) {
+        WriteLog(L"server: block out of the session order ignored: " + socket->m_block.command);
         return;
     }
     SendCmdBlock(code, socket->m_block.param);
@@ -179,7 +248,12 @@ void CServerControl::RemoveServerSock(CFileServerSock* socket) {
         }
         ShutdownAndDrain(socket->m_socket);
     }
-    if (socket == m_session) m_session = nullptr;
+    if (socket == m_session) {
+        m_session = nullptr;
+        m_outgoing.clear();
+        m_expect = 0;
+    }
+    if (socket == m_scanSession) m_scanSession = nullptr;
     for (auto it = m_sockets.begin(); it != m_sockets.end(); ++it)
         if (it->get() == socket) {
             m_retired.push_back(std::move(*it));
@@ -202,16 +276,11 @@ void CServerControl::ReleaseRetiredSockets() {
 }
 
 void CServerControl::ScheduleSend(const std::wstring& command, const std::wstring& path, int64_t param) {
-    m_currentCommand = command;
-    m_currentPath = path;
-    m_currentParam = param;
+    m_outgoing.push_back(Outgoing{command, path, param});
     SetTimer(kTimerSend, 10);
 }
 
 void CServerControl::SendCmdBlock(int code, int64_t param) {
-    m_currentCommand.clear();
-    m_currentPath = kNoFileName;
-    m_currentParam = 0;
     const std::wstring toolFolder = std::wstring(ToolFolder(systemInfo.archCode)) + L"\\";
     HWND main = MainWindow();
     switch (code) {
@@ -220,15 +289,22 @@ void CServerControl::SendCmdBlock(int code, int64_t param) {
         ::SendMessageW(main, WM_CHANGEPAGE, kCmdReceiverConnected, 0);
         ::PostMessageW(ProgressWindow(), WM_SHOWPROGRESSFIELDS, 0, 0);
         connected = 1;
+        m_expect = kSrvCheck;
         ScheduleSend(kCheck, GetAppPath(kPcInfoName), 0);
         ::SendMessageW(main, WM_PROGRESSSTEP, kStepInit, static_cast<LPARAM>(param));
         break;
     case kSrvCheck:
+        m_expect = kSrvAccount;
         ScheduleSend(kDataInfo, GetAppPath(toolFolder + kRulesName), 0);
         ::SendMessageW(main, WM_PROGRESSSTEP, kStepAccount, static_cast<LPARAM>(param));
         break;
-    case kSrvAccount: ::SendMessageW(main, WM_PROGRESSSTEP, kStepAccount, 0); break;
+    case kSrvAccount:
+        m_expect = kSrvScan;
+        ::SendMessageW(main, WM_PROGRESSSTEP, kStepAccount, 0);
+        break;
     case kSrvScan:
+        m_expect = 0;  // "|.COPY" only after "|.FINISHSCAN"
+        m_scanSession = m_session;
         if (CheckStoreFile() == 0) {
             SendCmdBlock(kSrvStorePresent, 1000);
             break;
@@ -239,18 +315,21 @@ void CServerControl::SendCmdBlock(int code, int64_t param) {
         ExecuteSystemScan();
         break;
     case kSrvCopy:
+        m_expect = kSrvFinishCopy;
         KillTimer(kTimerScan);
         ::PostMessageW(ProgressWindow(), WM_SHOWPROGRESSFIELDS, 1, 1);
         ScheduleSend(kCopy, GetAppPath(kStorePath), param);
         ::SendMessageW(main, WM_PROGRESSSTEP, kStepCopy, 0);
         break;
     case kSrvFinish:
+        m_expect = 0;
         elapsedText = FormatElapsed(static_cast<int64_t>(std::time(nullptr)) - m_startTime);
         ::SendMessageW(main, WM_CHANGEPAGE, kCmdSendingFinished, 0);
         runFinished = true;
         break;
     case kSrvStorePresent: SendStoreResult(param == 0); break;
     case kSrvFinishCopy:
+        m_expect = kSrvFinish;
         CreateAppList();
         ScheduleSend(kFinishCopy, GetAppPath(kAppListName), CountListedFiles());
         ::PostMessageW(ProgressWindow(), WM_SHOWPROGRESSFIELDS, 0, 0);
@@ -267,6 +346,14 @@ void CServerControl::SendStoreResult(bool freshCapture) {
         ::SendMessageW(MainWindow(), WM_ENDMIGRATION, kEndScanFailed, 0);
         return;
     }
+    // Only the session that asked for the store hears of it; a capture that a closed session
+    // asked for leaves its store for the next session's "|.SCAN".
+    if (!m_session || m_session != m_scanSession) {
+        WriteLog(L"server: the store is ready; the session that asked for it has gone");
+        return;
+    }
+    m_scanSession = nullptr;
+    m_expect = kSrvCopy;
     ScheduleSend(kFinishScan, freshCapture ? kNewName : kNoFileName, GetStoreFileSize());
 }
 
@@ -293,10 +380,6 @@ void CServerControl::OnCaptureDone() {
     WriteLog(L"Finish thread start");
     EndWorker(m_captureThread);
     ::InterlockedExchange(&g_captureRunning, 0);
-    KillTimer(kTimerSend);
-    m_currentCommand.clear();
-    m_currentPath = kNoFileName;
-    m_currentParam = 0;
     SendStoreResult(true);
 }
 
@@ -306,19 +389,24 @@ void CServerControl::OnSendDone() {
     KillTimer(kTimerTransfer);
     ::InterlockedExchange(&g_sendBusy, 0);
     ReleaseRetiredSockets();
+    if (!m_outgoing.empty()) SetTimer(kTimerSend, 10);
 }
 
 void CServerControl::OnTimer(UINT_PTR id) {
     if (id == kTimerSend) {
         KillTimer(kTimerSend);
-        if (g_sendBusy || m_sendThread) {
-            SetTimer(kTimerSend, 1000);
-        } else if (g_captureRunning) {
-            // Nothing goes out while the capture runs.
-        } else if (m_session && !m_currentCommand.empty()) {
+        if (m_outgoing.empty()) {
+        } else if (g_sendBusy || m_sendThread || g_captureRunning) {
+            // One block at a time, and nothing goes out while the capture runs: the block
+            // waits in the queue.
+            SetTimer(kTimerSend, g_captureRunning ? 1000 : 10);
+        } else if (m_session && m_session->ChannelOf()) {
+            Outgoing next = m_outgoing.front();
+            m_outgoing.pop_front();
             ::InterlockedExchange(&m_sendCancel, 0);
-            auto* job = new SendJob{m_currentCommand, m_currentPath, m_currentParam, m_session->m_socket, m_hWnd,
-                                    ProgressWindow(), &m_bytesSent, &m_fileLength, &m_sendCancel};
+            auto* job = new SendJob{next.command,        next.path,    next.param,    m_session->m_socket,
+                                    m_hWnd,              ProgressWindow(), &m_bytesSent, &m_fileLength,
+                                    &m_sendCancel,       m_session->ChannelOf()};
             ::InterlockedExchange(&g_sendBusy, 1);
             m_sendSocket = job->socket;
             m_sendThread = fw::StartThread([job]() -> DWORD { return RunSendJob(job); });
@@ -326,6 +414,8 @@ void CServerControl::OnTimer(UINT_PTR id) {
                 delete job;
                 m_sendSocket = INVALID_SOCKET;
                 ::InterlockedExchange(&g_sendBusy, 0);
+            } else if (!m_outgoing.empty()) {
+                SetTimer(kTimerSend, 10);
             }
         }
     } else if (id == kTimerTransfer) {
@@ -355,8 +445,12 @@ LRESULT CServerControl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         bool known = false;
         for (const auto& s : m_sockets) known = known || s.get() == socket;
         if (socket && socket != m_session) {
-            // A connection that is not the session (a probe, a second PC) goes quietly.
-            if (known) RemoveServerSock(socket);
+            // A connection that is not the session (a probe, a second PC) goes quietly; one
+            // that began the key exchange and left it unfinished used up one guess.
+            if (known) {
+                if (socket->heardFromPeer && !socket->ChannelOf() && !socket->failedProof) CountFailedProof(socket);
+                RemoveServerSock(socket);
+            }
             return 0;
         }
         RemoveServerSock(socket);

@@ -5,6 +5,8 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,10 +43,25 @@ public:
     // Runs a session event (the table of the sending side).
     void SendCmdBlock(int code, int64_t param);
 
+    // The transfer key shown on this PC's waiting page (six digits). A new one is made by
+    // NewTransferKey (the page calls it each time it is shown) and after kFailedProofLimit
+    // connections that did not prove the key; onKeyChanged tells the page.
+    const std::string& TransferKey() const { return m_keyDigits; }
+    void NewTransferKey();
+    std::function<void()> onKeyChanged;
+    static constexpr int kFailedProofLimit = 3;
+    int failedProofs = 0;  // failed attempts with the key shown now
+
     // Called by the sockets.
     void OnServerAccept();
     void OnSocketBlock(CFileServerSock* socket, int code);
     void OnSocketClosed(CFileServerSock* socket);
+    // The peer of a connection proved the key: it becomes the session.
+    void OnPeerProven(CFileServerSock* socket);
+    // The key exchange failed: the connection goes; counted: one more failed attempt.
+    void OnProofFailed(CFileServerSock* socket, bool counted);
+    // A record of the session failed its check: the session ends, nothing more is read.
+    void OnChannelBroken(CFileServerSock* socket);
     // Shuts a socket down, drops what is pending, closes it; clears the connected flag.
     void RemoveServerSock(CFileServerSock* socket);
 
@@ -61,6 +78,9 @@ private:
     void ExecuteSystemScan();
     void SendStoreResult(bool freshCapture);
     void ScheduleSend(const std::wstring& command, const std::wstring& path, int64_t param);
+    void CountFailedProof(CFileServerSock* socket);
+    // Whether the session order expects this block of the receiving PC now.
+    bool Expected(int code) const;
     void OnTimer(UINT_PTR id);
     void OnSendDone();
     void OnCaptureDone();
@@ -73,9 +93,18 @@ private:
     std::vector<std::unique_ptr<CFileServerSock>> m_sockets;  // every accepted socket still alive
     std::vector<std::unique_ptr<CFileServerSock>> m_retired;  // closed, released when safe
     UsmtDriver m_driver;
-    std::wstring m_currentPath;
-    std::wstring m_currentCommand;
-    int64_t m_currentParam = 0;
+    // Blocks waiting for the send thread, in order (a block is never overwritten by the next).
+    struct Outgoing {
+        std::wstring command;
+        std::wstring path;
+        int64_t param = 0;
+    };
+    std::deque<Outgoing> m_outgoing;
+    // The receiving PC's block the session order expects next (0: none, as while the store
+    // is being made, before "|.FINISHSCAN" went out).
+    int m_expect = 0;
+    CFileServerSock* m_scanSession = nullptr;  // the session that asked for the running capture
+    std::string m_keyDigits;
     int64_t m_startTime = 0;
     HANDLE m_captureThread = nullptr;
     HANDLE m_sendThread = nullptr;

@@ -15,6 +15,7 @@ constexpr UINT WM_TRANSFERPROGRESS = 0x110A;    // percent of the store sent, se
 constexpr UINT WM_SHOWPROGRESSFIELDS = 0x110B;  // show or hide the percent (and time) fields
 constexpr UINT WM_SCANPERCENT = 0x110D;         // capture percent
 constexpr UINT WM_LOADPERCENT = 0x110E;         // apply percent
+constexpr UINT WM_KEYREFUSED = 0x1110;          // the sending PC refused the typed transfer key
 constexpr UINT WM_SOCKACCEPT = 0x11AC;          // a connection was accepted
 constexpr UINT WM_ENDMIGRATION = 0x11AD;        // wParam reason, lParam sub-code
 

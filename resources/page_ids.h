@@ -231,6 +231,8 @@
 #define IDC_NTCONFIG_SENDPC              1242
 #define IDC_NTCONFIG_TRANSPORT           1246
 #define IDC_NTCONFIG_STATEVALUE          1247
+#define IDC_NTCONFIG_KEYLABEL            1250
+#define IDC_NTCONFIG_KEY                 1251
 
 // Receiving PC on the network: search for the sending PC or a typed address
 #define IDD_NTCONFIGTCP                  113
@@ -256,6 +258,8 @@
 #define IDC_NTCONFIGTCP_RETRY            1245
 #define IDC_NTCONFIGTCP_TRANSPORT        1246
 #define IDC_NTCONFIGTCP_STATEVALUE       1247
+#define IDC_NTCONFIGTCP_KEYLABEL         1250
+#define IDC_NTCONFIGTCP_KEY              1251
 
 // Configuration page: settings links after the migration
 #define IDD_CONFIGURATION                108

@@ -1,6 +1,7 @@
 #include "pages/connect/nt_config.h"
 
 #include "engine/system_info.h"
+#include "net/secure_channel.h"
 #include "net/server_control.h"
 #include "pages/connect/ip_list.h"
 #include "resources/image_ids.h"
@@ -52,8 +53,12 @@ BOOL CNTConfig::OnInitDialog() {
     SetText(IDC_NTCONFIG_BUBBLE2, LangText(L"NTCONFIG", L"BUBBLE2"), m_textFont);
     SetText(IDC_NTCONFIG_BUBBLE3, LangText(L"NTCONFIG", L"BUBBLE4"), m_textFont);
     SetText(IDC_NTCONFIG_WAITDESC, LangText(L"NTCONFIG", L"WAITDESC"), m_textFont);
+    SetText(IDC_NTCONFIG_KEYLABEL, LangText(L"NTCONFIG", L"KEYLABEL"), m_textFont);
     HFONT numberFont = MakeFont(-16, FW_BOLD);
     for (int id : kAddressIds) SetText(id, L"", numberFont);
+    SetText(IDC_NTCONFIG_KEY, L"", MakeFont(-20, FW_BOLD));
+    SetStaticColor(IDC_NTCONFIG_KEYLABEL, RGB(50, 50, 50));
+    SetStaticColor(IDC_NTCONFIG_KEY, RGB(0, 0, 0));
     SetStaticColor(IDC_NTCONFIG_PAGEDESC, RGB(50, 50, 50));
     SetStaticColor(IDC_NTCONFIG_TITLE, RGB(50, 50, 50));
     for (int id : {IDC_NTCONFIG_BUBBLE1, IDC_NTCONFIG_BUBBLE2, IDC_NTCONFIG_BUBBLE3}) SetStaticColor(id, RGB(118, 118, 118));
@@ -92,6 +97,16 @@ void CNTConfig::ShowAddress(const std::wstring& address) {
     RepaintArea(230, 200, 730, 235);
 }
 
+void CNTConfig::ShowKey() {
+    std::wstring digits;
+    if (m_serverControl)
+        for (char c : m_serverControl->TransferKey()) digits += static_cast<wchar_t>(c);
+    SetText(IDC_NTCONFIG_KEY, sc::GroupTransferKey(digits));
+    RepaintArea(230, 230, 770, 300);
+}
+
+std::wstring CNTConfig::ShownKey() const { return GetDlgItemText(IDC_NTCONFIG_KEY); }
+
 std::wstring CNTConfig::ShownAddress() const {
     std::wstring address;
     for (int i = 0; i < 4; ++i) {
@@ -109,6 +124,12 @@ int CNTConfig::Initialize(CServerControl* control) {
     for (int id : {IDC_NTCONFIG_BUBBLE2, kAnimationId, IDC_NTCONFIG_SHOWADDRESS, IDC_NTCONFIG_WAITDESC}) Show(id, true);
     DeleteAppFile(L"JXQ_Log.txt");
     m_serverControl = control;
+    // A new transfer key each time the page is shown; the control makes the next one itself
+    // after too many failed attempts.
+    if (m_serverControl) {
+        m_serverControl->onKeyChanged = [this] { ShowKey(); };
+        m_serverControl->NewTransferKey();
+    }
     StartAnimation(kAnimationId);
 
     if (!EnoughDiskSpace(dataSize, GetSystemDriveFreeSpace())) {

@@ -19,6 +19,8 @@ public:
     // Checks the disk, finds the own address and starts listening: 0 when the page waits,
     // 1 on failure (the wizard stays on the data page). A second call only checks the disk.
     int Initialize(CServerControl* control);
+    // The transfer key as the page shows it now (the static control's text).
+    std::wstring ShownKey() const;
     // Hides the waiting bar (the run has ended).
     void HideStatusPicture() { Show(kAnimationId, false); }
 
@@ -43,6 +45,8 @@ private:
     std::wstring ShownAddress() const;
     void OnRevealAddress();
     void OnAddressList();
+    // Shows the server control's transfer key, grouped ("482 915").
+    void ShowKey();
 
     CServerControl* m_serverControl = nullptr;
     CYBitmapBtn m_reveal;

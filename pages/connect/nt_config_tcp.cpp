@@ -5,6 +5,7 @@
 
 #include "framework/thread.h"
 #include "net/client_control.h"
+#include "net/secure_channel.h"
 #include "resources/page_ids.h"
 #include "services/language.h"
 #include "services/worker_thread.h"
@@ -48,6 +49,11 @@ TypedAddress CheckTypedAddress(const std::wstring boxes[4]) {
     return result;
 }
 
+std::vector<std::wstring> AddressesToTry(const std::wstring& address, const std::vector<std::wstring>& found) {
+    if (!found.empty() && found.front() == address) return found;
+    return {address};
+}
+
 BOOL CNTConfigTCP::OnInitDialog() {
     SetupLook();
     SetText(IDC_NTCONFIGTCP_PAGEDESC, LangText(L"NTCONFIGTCP", L"PAGEDESC"), m_textFont);
@@ -60,6 +66,8 @@ BOOL CNTConfigTCP::OnInitDialog() {
     SetStaticColor(IDC_NTCONFIGTCP_TITLE, RGB(0, 0, 0));
     for (int id : {IDC_NTCONFIGTCP_BUBBLE1, IDC_NTCONFIGTCP_BUBBLE2}) SetStaticColor(id, RGB(66, 66, 66));
     SetStaticColor(IDC_NTCONFIGTCP_SEARCHDESC, RGB(60, 60, 60));
+    SetText(IDC_NTCONFIGTCP_KEYLABEL, LangText(L"NTCONFIGTCP", L"KEYLABEL"), m_textFont);
+    SetStaticColor(IDC_NTCONFIGTCP_KEYLABEL, RGB(50, 50, 50));
 
     HFONT numberFont = MakeFont(-16, FW_BOLD);
     for (int i = 0; i < 4; ++i) {
@@ -68,6 +76,9 @@ BOOL CNTConfigTCP::OnInitDialog() {
         ::SendMessageW(GetDlgItem(kBoxIds[i]), EM_LIMITTEXT, 3, 0);
         Show(kBoxIds[i], false);
     }
+    // The key box: six digits, a blank between the groups allowed.
+    SetText(IDC_NTCONFIGTCP_KEY, L"", numberFont);
+    ::SendMessageW(GetDlgItem(IDC_NTCONFIGTCP_KEY), EM_LIMITTEXT, 7, 0);
     auto setup = [this](CYBitmapBtn& button, int id, const wchar_t* key, int x) {
         button.SubclassDlgItem(id, m_hWnd);
         button.SetImages(kButtonImages[0], kButtonImages[1], kButtonImages[2], kButtonImages[3], kButtonImages[4],
@@ -85,6 +96,7 @@ BOOL CNTConfigTCP::OnInitDialog() {
 
 int CNTConfigTCP::Initialize(CClientControl* control) {
     m_clientControl = control;
+    if (m_clientControl) m_clientControl->keyNotify = m_hWnd;
     ::OutputDebugStringW(L"client: Initialize()");
     if (scanner.FindLocalInterface() != kScanFinished) return 1;
     cancelled = 0;
@@ -101,6 +113,7 @@ void CNTConfigTCP::StartSearch() {
     SetText(IDC_NTCONFIGTCP_BUBBLE1, LangText(L"NTCONFIGTCP", L"BUBBLE3"));
     SetText(IDC_NTCONFIGTCP_BUBBLE2, LangText(L"NTCONFIGTCP", L"BUBBLE4"));
     StartAnimation(kAnimationId);
+    ::SetFocus(GetDlgItem(IDC_NTCONFIGTCP_KEY));
     StopSearch();
     CNTConfigTCP* self = this;
     const WPARAM search = ++m_searchNumber;
@@ -117,15 +130,74 @@ void CNTConfigTCP::OnSearchDone() {
     if (!m_searchThread) return;
     EndWorker(m_searchThread);
     if (cancelled) return;
-    if (!scanner.foundAddresses.empty() && m_clientControl) {
-        const std::wstring address = Widen(scanner.foundAddresses.front());
-        WriteLog(L"client: found " + address);
-        if (m_clientControl->Initialize(address, false) == 0) return;
+    m_found.clear();
+    for (const auto& address : scanner.foundAddresses) m_found.push_back(Widen(address));
+    if (!m_found.empty() && m_clientControl) {
+        WriteLog(L"client: found " + m_found.front() + (m_found.size() > 1 ? L" and others" : L""));
+        std::string digits;
+        if (sc::ParseTransferKey(GetDlgItemText(IDC_NTCONFIGTCP_KEY), digits)) {
+            // The key is there already: the found PCs are tried with it, in order.
+            m_foundKey = digits;
+            m_tryIndex = 0;
+            if (ConnectFound()) return;
+        } else {
+            // The key is still to be typed: the first PC found stands in the address boxes,
+            // and Next connects once the key is there.
+            std::wstring parts[4];
+            size_t start = 0;
+            for (int i = 0; i < 4; ++i) {
+                size_t dot = m_found.front().find(L'.', start);
+                parts[i] = m_found.front().substr(start, dot == std::wstring::npos ? std::wstring::npos : dot - start);
+                start = dot == std::wstring::npos ? m_found.front().size() : dot + 1;
+                SetText(kBoxIds[i], parts[i]);
+            }
+            scanner.stopFlag = 1;
+            StopAnimation();
+            ShowManualEntry();
+            ::SetFocus(GetDlgItem(IDC_NTCONFIGTCP_KEY));
+            return;
+        }
     }
     ShowMessage(L"NOSYSTEM", L"", kMsgInfo);
     scanner.stopFlag = 1;
     StopAnimation();
     ShowManualEntry();
+}
+
+bool CNTConfigTCP::ConnectFound() {
+    for (; m_tryIndex < m_found.size(); ++m_tryIndex) {
+        WriteLog(L"client: trying " + m_found[m_tryIndex]);
+        m_tryingFound = true;
+        if (m_clientControl->Initialize(m_found[m_tryIndex], m_foundKey, false) == 0) return true;
+    }
+    m_tryingFound = false;
+    return false;
+}
+
+void CNTConfigTCP::OnKeyRefused() {
+    // Only a try of a found PC without the waiting box is reported here.
+    if (!m_tryingFound || !m_clientControl) return;
+    m_clientControl->Finalize();
+    WriteLog(L"client: " + m_found[m_tryIndex] + L" refused the key");
+    ++m_tryIndex;
+    if (ConnectFound()) return;
+    scanner.stopFlag = 1;
+    StopAnimation();
+    ShowManualEntry();
+    RefuseKey(L"KEYWRONG", L"KEYWRONGDESC");
+}
+
+void CNTConfigTCP::RefuseKey(const wchar_t* heading, const wchar_t* body) {
+    ShowMessage(heading, body, kMsgInfo);
+    HWND box = GetDlgItem(IDC_NTCONFIGTCP_KEY);
+    ::SetFocus(box);
+    ::SendMessageW(box, EM_SETSEL, 0, -1);
+}
+
+bool CNTConfigTCP::TypedKey(std::string& digits) {
+    if (sc::ParseTransferKey(GetDlgItemText(IDC_NTCONFIGTCP_KEY), digits)) return true;
+    RefuseKey(L"KEYMISSING", L"KEYMISSINGDESC");
+    return false;
 }
 
 void CNTConfigTCP::ShowManualEntry() {
@@ -170,13 +242,25 @@ int CNTConfigTCP::ConnectTyped() {
         else ShowMessage(L"IPINVALID", L"IPINVALIDDesc", kMsgInfo);
         return 1;
     }
+    std::string digits;
+    if (!TypedKey(digits)) return 1;
     WriteLog(L"client: typed address " + typed.address);
-    if (!m_clientControl || m_clientControl->Initialize(typed.address, true) != 0) {
-        scanner.stopFlag = 1;
-        StopAnimation();
-        return 1;
+    m_tryingFound = false;
+    if (!m_clientControl) return 1;
+    // The typed key is tried on the typed PC, or, when that is the first PC the search found,
+    // on every PC found in turn until one accepts it.
+    for (const std::wstring& address : AddressesToTry(typed.address, m_found)) {
+        int result = m_clientControl->Initialize(address, digits, true);
+        if (result == 0) return 0;
+        if (result != CClientControl::kKeyRefused) {
+            scanner.stopFlag = 1;
+            StopAnimation();
+            return 1;
+        }
+        WriteLog(L"client: " + address + L" refused the key");
     }
-    return 0;
+    RefuseKey(L"KEYWRONG", L"KEYWRONGDESC");
+    return 1;
 }
 
 bool CNTConfigTCP::OnCommand(UINT id, UINT code, HWND control) {
@@ -207,6 +291,7 @@ LRESULT CNTConfigTCP::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SEARCHDONE:
         if (wp == m_searchNumber) OnSearchDone();
         return 0;
+    case WM_KEYREFUSED: OnKeyRefused(); return 0;
     case WM_DESTROY: {
         LRESULT result = CConnectionPage::WindowProc(msg, wp, lp);
         StopSearch();

@@ -2,7 +2,8 @@
 # Stream benchmark: a real sending session and a real receiving session in two network
 # namespaces joined by a veth link move a store of STORE_MB (default 1024) megabytes; beside
 # them, over the same link, the smallest Win32 pair with the same piece plan (the plan's
-# ceiling here) and a plain Linux TCP copy (the link's ceiling). Also the receiving session's
+# ceiling here) and a plain Linux TCP copy (the link's ceiling). Ours runs inside the secure
+# channel (every block and piece sealed, the key typed as shown); the same-plan pair is plain. Also the receiving session's
 # peak working set, with a small and with the big store. The machine is shared, so each
 # contender runs ROUNDS times (default 5), alternating, and its median run counts.
 set -uo pipefail
@@ -103,7 +104,7 @@ PY
 }
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ours_runs=() pair_runs=() linux_runs=() big_peak=0
+ours_runs=() pair_runs=() linux_runs=() ratios=() big_peak=0
 for round in $(seq "$ROUNDS"); do
     read -r _ ms peak < <(run_ours)
     [ -n "${ms:-}" ] && [ -n "${peak:-}" ] || fail "the session did not carry the store"
@@ -111,6 +112,8 @@ for round in $(seq "$ROUNDS"); do
     [ "$peak" -gt "$big_peak" ] && big_peak=$peak
     pair_runs+=("$(run_pair)")
     linux_runs+=("$(run_linux)")
+    # Ours against the plain same-plan sender of the same round (time ratio = speed ratio).
+    ratios+=("$(awk -v p="${pair_runs[-1]}" -v o="${ours_runs[-1]}" 'BEGIN { printf "%.4f", p / o }')")
     echo "round $round: ours ${ours_runs[-1]} ms, same plan ${pair_runs[-1]} ms, link ${linux_runs[-1]} ms" >&2
 done
 ours_ms=$(median "${ours_runs[@]}")
@@ -121,6 +124,6 @@ clean_receiver
 ours=$(mbps "$size" "$ours_ms")
 pair=$(mbps "$size" "$pair_ms")
 link=$(mbps "$size" "$linux_ms")
-echo "bench stream: ours $ours MB/s, baseline $pair MB/s, ratio $(awk -v a="$ours" -v b="$pair" 'BEGIN { printf "%.2f", a / b }')"
+echo "bench stream: ours $ours MB/s, baseline $pair MB/s, ratio $(awk -v r="$(median "${ratios[@]}")" 'BEGIN { printf "%.2f", r }')"
 echo "bench stream-link: ours $ours MB/s, baseline $link MB/s, ratio $(awk -v a="$ours" -v b="$link" 'BEGIN { printf "%.2f", a / b }')"
 echo "bench stream-memory: receiving peak working set $((big_peak / 1048576)) MB (store $((size / 1048576)) MB; with a $SMALL_MB MB store: $((small_peak / 1048576)) MB)"

@@ -57,6 +57,7 @@ limit_link() {
 }
 
 start_sender() {  # log file; waits until the sending PC listens
+    SEND_LOG=$1
     with_pc "$NET_SEND" "$WINE" 'C:\tessaro\session_host.exe' send 'C:\users\Public\i10data' >"$1" 2>/dev/null &
     SEND_PID=$!
     for _ in $(seq 600); do
@@ -67,8 +68,11 @@ start_sender() {  # log file; waits until the sending PC listens
     return 1
 }
 
-start_receiver() {  # log file, answer to the RESUME question (yes / no), [quick]
-    with_pc "$NET_RECV" "$WINE" 'C:\tessaro\session_host.exe' receive "$NET_SEND_ADDR" "$2" ${3:-} >"$1" 2>/dev/null &
+# The transfer key the sending PC shows now (its host prints what its page would show).
+shown_key() { grep -a '^KEY ' "$SEND_LOG" 2>/dev/null | tail -n 1 | tr -d '\r' | cut -d' ' -f2-; }
+
+start_receiver() {  # log file, answer to the RESUME question (yes / no), [quick]; types the shown key
+    with_pc "$NET_RECV" "$WINE" 'C:\tessaro\session_host.exe' receive "${RECV_TARGET:-$NET_SEND_ADDR}" "$(shown_key)" "$2" ${3:-} >"$1" 2>/dev/null &
     RECV_PID=$!
 }
 

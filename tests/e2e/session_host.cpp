@@ -3,10 +3,12 @@
 // controller's page commands and prints every step on stdout.
 //
 //   session_host send FOLDER             capture FOLDER (rules written here) and serve it
-//   session_host receive ADDRESS [yes|no] [quick]  connect, answer the RESUME question with yes
-//                                         or no; quick: no store fingerprint (benchmark)
+//   session_host receive ADDRESS KEY [yes|no] [quick]  connect with the transfer KEY the sending
+//                                         host showed, answer the RESUME question with yes or no;
+//                                         quick: no store fingerprint (benchmark)
 //
-// Lines printed: "STEP n result t=ms", "PAGE n", "END reason sub", "STORE size hash" (the store
+// Lines printed: "KEY 482 915" (the sending host's transfer key, as its page would show it; again
+// whenever a new one is made), "STEP n result t=ms", "PAGE n", "END reason sub", "STORE size hash" (the store
 // when it has arrived on the receiving PC, or when it went out from the sending PC), "PEAK bytes"
 // (the peak working set at that moment).
 #include <winsock2.h>
@@ -23,6 +25,7 @@
 #include "framework/handles.h"
 #include "framework/wnd.h"
 #include "net/client_control.h"
+#include "net/secure_channel.h"
 #include "net/server_control.h"
 #include "services/services.h"
 #include "wizard/wizard_codes.h"
@@ -112,6 +115,11 @@ protected:
             if (wp == kCmdSendMapping && lp == 1) client.SendCmdBlock(kCmdSendMapping);
             else if (wp == kCmdSendingFinished) SetTimer(1, 1500);  // let the receiving PC see the end first
             return 0;
+        case WM_KEYREFUSED:
+            Say(L"KEY REFUSED");
+            exitCode = 9;
+            ::PostQuitMessage(9);
+            return 0;
         case WM_TIMER:
             KillTimer(wp);
             exitCode = 0;
@@ -148,7 +156,7 @@ bool WriteRules(const std::wstring& folder, int archCode) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        Say(L"usage: session_host send FOLDER | receive ADDRESS [yes|no]");
+        Say(L"usage: session_host send FOLDER | receive ADDRESS KEY [yes|no] [quick]");
         return 2;
     }
     if (!fw::SocketsStartup()) return 3;
@@ -173,17 +181,29 @@ int wmain(int argc, wchar_t** argv) {
             Say(L"LISTEN FAILED");
             return 6;
         }
+        CServerControl* server = &host.server;
+        server->onKeyChanged = [server] {
+            std::wstring digits(server->TransferKey().begin(), server->TransferKey().end());
+            Say(L"KEY " + sc::GroupTransferKey(digits));
+        };
+        server->NewTransferKey();
         Say(L"LISTENING");
     } else {
         host.client.Create(host.m_hWnd);
         host.client.systemInfo = info;
-        bool yes = argc > 3 && std::wstring(argv[3]) == L"yes";
-        host.quick = argc > 4 && std::wstring(argv[4]) == L"quick";
+        std::string key;
+        if (argc < 4 || !sc::ParseTransferKey(argv[3], key)) {
+            Say(L"NO KEY");
+            return 8;
+        }
+        bool yes = argc > 4 && std::wstring(argv[4]) == L"yes";
+        host.quick = argc > 5 && std::wstring(argv[5]) == L"quick";
         host.client.askResume = [yes] {
             Say(L"RESUME?");
             return yes ? 6 : 7;
         };
-        if (host.client.Initialize(argv[2], false) != 0) {
+        host.client.keyNotify = host.m_hWnd;
+        if (host.client.Initialize(argv[2], key, false) != 0) {
             Say(L"CONNECT FAILED");
             return 7;
         }

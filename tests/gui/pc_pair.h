@@ -38,6 +38,30 @@ inline void Mark(const wchar_t* name) {
     if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
 }
 
+// A mark that carries a text to the other PC's scenario (what its user reads on this screen).
+inline void MarkWith(const wchar_t* name, const std::wstring& text) {
+    const std::wstring path = PairFolder() + L"\\" + name;
+    const std::wstring partial = path + L".part";
+    HANDLE h = ::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    ::WriteFile(h, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
+    ::CloseHandle(h);
+    ::MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// The text of a mark written by MarkWith ("" when there is none).
+inline std::wstring MarkText(const wchar_t* name) {
+    HANDLE h = ::CreateFileW((PairFolder() + L"\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return L"";
+    wchar_t text[64] = {};
+    DWORD got = 0;
+    ::ReadFile(h, text, sizeof(text) - sizeof(wchar_t), &got, nullptr);
+    ::CloseHandle(h);
+    return text;
+}
+
 inline bool WaitMark(const wchar_t* name, DWORD ms) {
     const std::wstring path = PairFolder() + L"\\" + name;
     return gui::WaitUntil([&] { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, ms);
@@ -99,6 +123,48 @@ inline void MapOntoNewAccount(gui::WizardSession& w, const std::wstring& newAcco
     gui::Screenshot(L"recv-07-accounts-mapped");
 }
 
+// The transfer key on the sending PC's waiting page, as its user reads it: six digits in two
+// groups ("482 915"), the text of a static control.
+inline std::wstring ShownKey(gui::WizardSession& w) {
+    return gui::Text(::GetDlgItem(w.Control(gui::kWaitPage), IDC_NTCONFIG_KEY));
+}
+
+inline bool LooksLikeKey(const std::wstring& key) {
+    if (key.size() != 7 || key[3] != L' ') return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (i != 3 && (key[i] < L'0' || key[i] > L'9')) return false;
+    return true;
+}
+
+// The receiving PC's user types the key the sending PC shows (carried by the mark "key") into
+// the key box of the connection page, as it stands on the other screen.
+inline void TypeShownKey(gui::WizardSession& w) {
+    ASSERT_TRUE(WaitMark(L"key", 300000)) << "the sending PC showed no key";
+    const std::wstring key = MarkText(L"key");
+    ASSERT_TRUE(LooksLikeKey(key)) << Narrow(key);
+    HWND box = ::GetDlgItem(w.Control(gui::kConnectPage), IDC_NTCONFIGTCP_KEY);
+    ASSERT_TRUE(gui::Visible(box)) << "the key box";
+    TypeInto(w.window(), box, key);
+    EXPECT_EQ(gui::FieldText(box), key);
+    gui::Screenshot(L"recv-03-key-typed");
+}
+
+// After the key was typed on the connection page: the search connects by itself when it ends
+// after the typing; when it ended before, the found PC stands in the address boxes and Next
+// connects.
+inline void ConnectWithTypedKey(gui::WizardSession& w) {
+    HWND connect = w.Control(gui::kConnectPage);
+    ASSERT_TRUE(gui::WaitUntil(
+        [&] {
+            return w.Page() != gui::kConnectPage || w.WaitBox(0) ||
+                   (gui::Visible(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1)) && w.NextEnabled());
+        },
+        60000))
+        << "the search neither connected nor showed the found PC";
+    if (w.Page() == gui::kConnectPage && !w.WaitBox(0) && !gui::FieldText(::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1)).empty())
+        gui::Click(::GetDlgItem(w.window(), IDC_NEXT));
+}
+
 // The sending PC's waiting page: its address (TESSARO_PAIR_ADDRESS) shown, Back and Next off.
 inline void ExpectWaitingWithAddress(gui::WizardSession& w) {
     HWND wait = w.Control(gui::kWaitPage);
@@ -108,6 +174,7 @@ inline void ExpectWaitingWithAddress(gui::WizardSession& w) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(gui::Text(::GetDlgItem(wait, IDC_NTCONFIG_ADDRESS1 + i)), expected[i]) << "address number " << i + 1;
     EXPECT_FALSE(w.BackEnabled() || w.NextEnabled()) << "the waiting page waits";
+    EXPECT_TRUE(LooksLikeKey(ShownKey(w))) << "the transfer key beside the address: " << Narrow(ShownKey(w));
 }
 
 // Photographs the page on show, and checks that its texts fit when the run asks for it
@@ -127,6 +194,8 @@ inline void WaitForReceivingPc(gui::WizardSession& w) {
     ASSERT_EQ(w.WaitPage(gui::kWaitPage, 15000), gui::kWaitPage);
     ExpectWaitingWithAddress(w);
     ShootPage(w, L"send-04-waiting");
+    // What the user of the other PC reads on this screen.
+    MarkWith(L"key", ShownKey(w));
     Mark(L"listening");
     ASSERT_EQ(w.WaitPage(gui::kSendProgressPage, 180000), gui::kSendProgressPage) << "the receiving PC connected";
     ShootPage(w, L"send-05-progress");

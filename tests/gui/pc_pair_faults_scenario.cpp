@@ -110,6 +110,8 @@ void ExpectWaiting(WizardSession& w, const wchar_t* shot) {
     ExpectWaitingWithAddress(w);
     EXPECT_FALSE(w.WaitBox(0)) << "no message on the sending PC";
     gui::Screenshot(shot);
+    // The page shown again has a new key: the other PC's user reads this one.
+    MarkWith(L"key", ShownKey(w));
 }
 
 // The run from the progress page to the finish page, whose Next closes the wizard.
@@ -208,6 +210,8 @@ namespace {
 void ReceiveUpToProgress(WizardSession& w) {
     ASSERT_NO_FATAL_FAILURE(ChooseNetworkRole(w, false, L"recv"));
     w.Next();
+    ASSERT_NO_FATAL_FAILURE(TypeShownKey(w));
+    ASSERT_NO_FATAL_FAILURE(ConnectWithTypedKey(w));
     ASSERT_NO_FATAL_FAILURE(MapOntoNewAccount(w, Env(L"TESSARO_PAIR_ACCOUNT")));
     w.Next();
     ASSERT_TRUE(w.Page() == gui::kReceiveProgressPage || w.Page() == gui::kCompletePage) << w.Page();
@@ -255,6 +259,8 @@ TEST(PcPairFaults, ReceivingPc) {
     if (fault == L"lang" || fault == L"arci") {
         ASSERT_NO_FATAL_FAILURE(ChooseNetworkRole(w, false, L"recv"));
         w.Next();
+        ASSERT_NO_FATAL_FAILURE(TypeShownKey(w));
+        ASSERT_NO_FATAL_FAILURE(ConnectWithTypedKey(w));
         // The search finds the sending PC; its information file is refused before anything
         // else happens, and the box closes the wizard.
         HWND box = w.WaitBox(120000);

@@ -41,6 +41,8 @@ TEST(PcPairMute, ReceivingPcKeepsAWayOut) {
     HWND connect = w.Control(gui::kConnectPage);
     HWND cancel = ::GetDlgItem(connect, IDC_NTCONFIGTCP_CANCEL);
     HWND retry = ::GetDlgItem(connect, IDC_NTCONFIGTCP_RETRY);
+    // The silent PC shows no key; the user types one, so the found PC is connected to.
+    TypeInto(w.window(), ::GetDlgItem(connect, IDC_NTCONFIGTCP_KEY), L"135 790");
     // The search ends within a few seconds on a /24; the mute PC is found (its probe) and held
     // (the session's connection).
     ASSERT_TRUE(WaitPeerAccepted(2, 60000)) << "the search did not find and connect to the mute PC";

@@ -60,6 +60,7 @@ TEST(PcPair, ReceivingPc) {
         EXPECT_FALSE(gui::Visible(::GetDlgItem(connect, IDC_NTCONFIGTCP_CANCEL)));
         Mark(L"manual-entry");
         ASSERT_TRUE(WaitMark(L"listening", 300000)) << "the sending PC never waited";
+        ASSERT_NO_FATAL_FAILURE(TypeShownKey(w));
         std::wstring parts[4];
         ASSERT_TRUE(SplitAddress(Env(L"TESSARO_PAIR_ADDRESS"), parts));
         for (int i = 0; i < 4; ++i)
@@ -78,10 +79,12 @@ TEST(PcPair, ReceivingPc) {
         gui::Screenshot(L"recv-04-connecting");
         Mark(L"box-seen");
     } else {
-        // The sending PC is near: the search may have found it before the page is seen.
-        ASSERT_TRUE(w.Page() == gui::kConnectPage || w.Page() == gui::kAccountPage) << w.Page();
+        // The sending PC is near; its key is typed while the search runs.
+        ASSERT_EQ(w.Page(), gui::kConnectPage) << "nothing happens before the key is typed";
+        ASSERT_NO_FATAL_FAILURE(TypeShownKey(w));
         if (w.Page() == gui::kConnectPage) ShootPage(w, L"recv-03-searching");
         EXPECT_FALSE(w.WaitBox(0)) << "no message: the search found the sending PC";
+        ASSERT_NO_FATAL_FAILURE(ConnectWithTypedKey(w));
     }
     MapOntoNewAccount(w, Env(L"TESSARO_PAIR_ACCOUNT"));
     w.Next();

@@ -73,3 +73,23 @@ TEST(ConnectionPages, ReceivingPcOnAClosedConnection) {
 }
 
 }  // namespace
+
+// One typed key is tried on every PC the search found, in the found order, when the address
+// in the boxes is the first found one; a typed address of its own is the only one tried.
+TEST(ConnectionPages, PcsTriedWithOneKey) {
+    const std::vector<std::wstring> found = {L"10.0.0.7", L"10.0.0.3", L"10.0.0.9"};
+    const struct {
+        const wchar_t* typed;
+        std::vector<std::wstring> found;
+        std::vector<std::wstring> tried;
+    } cases[] = {
+        {L"10.0.0.7", found, found},
+        {L"10.0.0.3", found, {L"10.0.0.3"}},
+        {L"192.168.1.2", found, {L"192.168.1.2"}},
+        {L"10.0.0.7", {}, {L"10.0.0.7"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed, c.typed + wcslen(c.typed)));
+        EXPECT_EQ(AddressesToTry(c.typed, c.found), c.tried);
+    }
+}

@@ -216,3 +216,118 @@ TEST(NetReceiveMachine, FailuresWhileWriting) {
         EXPECT_EQ(r.sink.files[L"USMT\\USMT.MIG"], half);
     }
 }
+
+namespace {
+
+// One step of a session as the receiving PC sees it: a block this PC sent (sent = true), or a
+// block (with its file) that arrives from the sending PC.
+struct OrderStep {
+    bool sent;
+    const wchar_t* command;
+    const wchar_t* name;
+    int64_t size;
+    int64_t param;
+};
+
+struct OrderCase {
+    const char* what;
+    std::vector<OrderStep> steps;
+    std::vector<int> dispatched;       // event codes acted on, in order
+    std::vector<int> ended;            // reasons the session ended with
+    std::vector<std::wstring> files;   // files written
+};
+
+void Play(const OrderCase& c, Reader& r) {
+    r.machine.EnforceOrder(true);
+    r.machine.Reset(8);
+    for (const auto& s : c.steps) {
+        if (s.sent) {
+            r.machine.SentBlock(s.command, s.param);
+            continue;
+        }
+        r.Block(s.command, s.name, s.size, s.param);
+        const bool carries = std::wstring(s.name) != kNoFileName && std::wstring(s.name) != kNewName;
+        int64_t start = std::wstring(s.command) == kCopy ? std::max<int64_t>(s.param, 0) : 0;
+        if (carries && s.size > start && s.size < (1 << 20)) r.Stream(Pattern(static_cast<size_t>(s.size - start), 3));
+    }
+}
+
+}  // namespace
+
+// The session order: each block is acted on only when the order expects it from the sending
+// PC after the last block this PC sent; others are ignored (their files read and dropped), and
+// the store answer and the small files are checked before a byte is written.
+TEST(NetReceiveMachine, OnlyTheBlockTheSessionOrderExpectsIsActedOn) {
+    const int64_t big = CReceiveMachine::kMaxSmallFile + 1;
+    const OrderCase cases[] = {
+        {"the whole order",
+         {{false, kConnect, kNoFileName, 0, 0},
+          {true, kInit, kNoFileName, 0, 0},
+          {false, kCheck, kPcInfoName, 300, 0},
+          {true, kCheck, kNoFileName, 0, 0},
+          {false, kDataInfo, kRulesName, 200, 0},
+          {true, kAccount, kNoFileName, 0, 0},
+          {true, kScan, kNoFileName, 0, 0},
+          {false, kFinishScan, kNewName, 0, 5000},
+          {true, kCopy, kNoFileName, 0, 0},
+          {false, kCopy, L"USMT.MIG", 5000, 0},
+          {true, kFinishCopy, kNoFileName, 0, 0},
+          {false, kFinishCopy, kAppListName, 100, 7}},
+         {kEvtConnect, kEvtCheck, kEvtDataInfo, kEvtFinishScan, kEvtCopy, kEvtFinishCopy},
+         {},
+         {kPcInfoName, L"x64\\MigCustom.xml", kStorePath, kAppListName}},
+        {"a store before it was asked for, then the next blocks still in step",
+         {{false, kConnect, kNoFileName, 0, 0},
+          {true, kInit, kNoFileName, 0, 0},
+          {false, kCopy, L"USMT.MIG", 3000, 0},
+          {false, kCheck, kPcInfoName, 300, 0}},
+         {kEvtConnect, kEvtCheck},
+         {},
+         {kPcInfoName}},
+        {"an unasked store result and a second connect",
+         {{false, kConnect, kNoFileName, 0, 0},
+          {false, kConnect, kNoFileName, 0, 0},
+          {false, kFinishScan, kNewName, 0, 5000}},
+         {kEvtConnect},
+         {},
+         {}},
+        {"the information file before the connect",
+         {{false, kCheck, kPcInfoName, 300, 0}, {false, kConnect, kNoFileName, 0, 0}},
+         {kEvtConnect},
+         {},
+         {}},
+        {"a store answer with another offset than the one asked for",
+         {{false, kConnect, kNoFileName, 0, 0},
+          {true, kScan, kNoFileName, 0, 0},
+          {false, kFinishScan, kNoFileName, 0, 5000},
+          {true, kCopy, kNoFileName, 0, 2048},
+          {false, kCopy, L"USMT.MIG", 5000, 1024}},
+         {kEvtConnect, kEvtFinishScan},
+         {226},
+         {}},
+        {"the application list over the bound",
+         {{false, kConnect, kNoFileName, 0, 0},
+          {true, kFinishCopy, kNoFileName, 0, 0},
+          {false, kFinishCopy, kAppListName, big, 7}},
+         {kEvtConnect},
+         {226},
+         {}},
+        {"the information file over the bound",
+         {{false, kConnect, kNoFileName, 0, 0},
+          {true, kInit, kNoFileName, 0, 0},
+          {false, kCheck, kPcInfoName, big, 0}},
+         {kEvtConnect},
+         {226},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reader r;
+        Play(c, r);
+        std::vector<int> codes;
+        for (const auto& d : r.sink.dispatched) codes.push_back(d.first);
+        EXPECT_EQ(codes, c.dispatched);
+        EXPECT_EQ(r.sink.ended, c.ended);
+        EXPECT_EQ(r.sink.opened, c.files);
+    }
+}
