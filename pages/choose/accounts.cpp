@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <lm.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <wbemidl.h>
 
@@ -200,10 +201,73 @@ std::wstring RewriteForAccount(const std::wstring& path, const std::wstring& pro
     return result;
 }
 
+std::wstring CurrentProfileFolder() {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+    return path;
+}
+
+std::wstring ProfileFolderOfAccount(const std::wstring& accountName) {
+    if (accountName.empty()) return {};
+    BYTE sidBuffer[SECURITY_MAX_SID_SIZE] = {};
+    DWORD sidSize = sizeof(sidBuffer);
+    wchar_t domain[256] = {};
+    DWORD domainSize = 256;
+    SID_NAME_USE use{};
+    // The local account of that name (this computer's, not a domain's).
+    wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD computerSize = MAX_COMPUTERNAME_LENGTH + 1;
+    std::wstring qualified = accountName;
+    if (::GetComputerNameW(computer, &computerSize)) qualified = std::wstring(computer) + L"\\" + accountName;
+    if (!::LookupAccountNameW(nullptr, qualified.c_str(), sidBuffer, &sidSize, domain, &domainSize, &use)) {
+        sidSize = sizeof(sidBuffer);
+        domainSize = 256;
+        if (!::LookupAccountNameW(nullptr, accountName.c_str(), sidBuffer, &sidSize, domain, &domainSize, &use))
+            return {};
+    }
+    wchar_t* sidText = nullptr;
+    if (!::ConvertSidToStringSidW(sidBuffer, &sidText) || !sidText) return {};
+    const std::wstring key =
+        std::wstring(L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\") + sidText;
+    ::LocalFree(sidText);
+    HKEY profile = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &profile) != ERROR_SUCCESS) return {};
+    wchar_t raw[MAX_PATH] = {};
+    DWORD type = 0, size = sizeof(raw) - sizeof(wchar_t);
+    const LONG read =
+        ::RegQueryValueExW(profile, L"ProfileImagePath", nullptr, &type, reinterpret_cast<BYTE*>(raw), &size);
+    ::RegCloseKey(profile);
+    if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
+    wchar_t expanded[MAX_PATH] = {};
+    const DWORD length = ::ExpandEnvironmentStringsW(raw, expanded, MAX_PATH);
+    if (length == 0 || length > MAX_PATH) return {};
+    std::wstring folder = expanded;
+    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+    return folder;
+}
+
+std::wstring AccountCategoryFolder(const std::wstring& currentFolder, const std::wstring& currentProfile,
+                                   const std::wstring& accountProfile, const std::wstring& profileName,
+                                   const std::wstring& accountName) {
+    std::wstring base = currentProfile;
+    while (base.size() > 3 && base.back() == L'\\') base.pop_back();
+    const bool below = !base.empty() && currentFolder.size() > base.size() && currentFolder[base.size()] == L'\\' &&
+                       ::CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, currentFolder.c_str(),
+                                        static_cast<int>(base.size()), base.c_str(),
+                                        static_cast<int>(base.size())) == CSTR_EQUAL;
+    if (accountProfile.empty() || !below) return RewriteForAccount(currentFolder, profileName, accountName);
+    std::wstring target = accountProfile;
+    while (target.size() > 3 && target.back() == L'\\') target.pop_back();
+    return target + currentFolder.substr(base.size());
+}
+
 std::vector<std::wstring> DiscoverCategories(st_Account& account, const std::wstring& profileName, int osCode,
                                              const std::function<std::wstring(int)>& currentUserFolder,
-                                             const std::function<int64_t(const std::wstring&)>& measure) {
+                                             const std::function<int64_t(const std::wstring&)>& measure,
+                                             const ProfileFolders* profiles) {
     std::vector<std::wstring> found;
+    const std::wstring accountProfile =
+        profiles && profiles->ofAccount ? profiles->ofAccount(account.name) : std::wstring();
     for (int category = 0; category < kCategoryCount; ++category) {
         account.categoryPath[category].clear();
         account.categoryBytes[category] = 0;
@@ -211,7 +275,8 @@ std::vector<std::wstring> DiscoverCategories(st_Account& account, const std::wst
         if (!CategoryOffered(category, osCode)) continue;
         std::wstring folder = currentUserFolder(category);
         if (folder.empty()) continue;
-        folder = RewriteForAccount(folder, profileName, account.name);
+        folder = profiles ? AccountCategoryFolder(folder, profiles->current, accountProfile, profileName, account.name)
+                          : RewriteForAccount(folder, profileName, account.name);
         account.categoryPath[category] = folder;
         account.categoryBytes[category] = measure(folder);
         found.push_back(folder);

@@ -50,13 +50,34 @@ std::wstring CurrentUserCategoryFolder(int category);
 std::wstring RewriteForAccount(const std::wstring& path, const std::wstring& profileName,
                                const std::wstring& accountName);
 
+// The current user's profile folder ("" when the system does not say).
+std::wstring CurrentProfileFolder();
+// An account's profile folder as the system's profile list holds it (the entry of the
+// account's security id); "" when the account has none (it never logged on) or is unknown.
+std::wstring ProfileFolderOfAccount(const std::wstring& accountName);
+
+// Where the profile folders come from: the current user's, and any account's by its name.
+struct ProfileFolders {
+    std::wstring current;
+    std::function<std::wstring(const std::wstring&)> ofAccount;
+};
+// The folder of a category for another account: the current user's folder taken relative to
+// the current user's profile folder and put below the account's profile folder. Where either
+// profile folder is unknown or the folder lies outside the current user's profile, the name
+// rewrite of RewriteForAccount.
+std::wstring AccountCategoryFolder(const std::wstring& currentFolder, const std::wstring& currentProfile,
+                                   const std::wstring& accountProfile, const std::wstring& profileName,
+                                   const std::wstring& accountName);
+
 // Finds an account's categories: for each category offered on the system, the current user's
-// folder rewritten for the account, its size, and all seven checked. Categories that are not
+// folder moved to the account (AccountCategoryFolder with the profile folders when given,
+// else RewriteForAccount), its size, and all seven checked. Categories that are not
 // offered or cannot be resolved keep an empty path and size 0. Returns the folders found, in
 // category order, for the list of selected folders.
 std::vector<std::wstring> DiscoverCategories(st_Account& account, const std::wstring& profileName, int osCode,
                                              const std::function<std::wstring(int)>& currentUserFolder,
-                                             const std::function<int64_t(const std::wstring&)>& measure);
+                                             const std::function<int64_t(const std::wstring&)>& measure,
+                                             const ProfileFolders* profiles = nullptr);
 
 // The picture file of an account: fileState tells whether a file cannot be opened (-1), is
 // empty (0) or has content (1). osMajor 5 is Windows XP.

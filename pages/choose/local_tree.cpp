@@ -18,8 +18,11 @@ std::wstring WithoutTrailingSlash(std::wstring path) {
     return path;
 }
 
+// Letter case aside, as the file system compares paths.
 bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
-    return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
+    return !prefix.empty() && text.size() >= prefix.size() &&
+           ::CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, text.c_str(), static_cast<int>(prefix.size()),
+                            prefix.c_str(), static_cast<int>(prefix.size())) == CSTR_EQUAL;
 }
 
 // Whether "%s\*.*" of a folder lists anything besides "." and "..".

@@ -8,6 +8,7 @@
 #include "engine/usmt_driver.h"
 #include "framework/compat.h"
 #include "framework/thread.h"
+#include "pages/choose/selection_lists.h"
 #include "services/language.h"
 #include "wizard/show_message.h"
 #include "wizard/skin.h"
@@ -20,8 +21,10 @@ constexpr UINT_PTR kTimerDisplay = 2;
 constexpr UINT_PTR kTimerEnter = 3;
 // The worker asks the page to start its display timer (timers belong to the page's thread).
 constexpr UINT kMsgStartDisplay = WM_APP + 0x21;
-// The worker asks the page to show the final figures before Back and Next come on.
-constexpr UINT kMsgShowCounters = WM_APP + 0x22;
+// The worker tells the page that a count has finished (wParam: the selection it belongs to).
+constexpr UINT kMsgCountFinished = WM_APP + 0x22;
+// The worker tells the page that a category's size is known.
+constexpr UINT kMsgSizeKnown = WM_APP + 0x23;
 
 constexpr int kAccountIds[4] = {1123, 1124, 1125, 1126};
 constexpr int kAdvancedId = 1229;
@@ -37,16 +40,6 @@ constexpr UINT kAdvancedImages[6] = {417, 415, 416, 416, 415, 415};
 constexpr UINT kAdvancedWideImages[6] = {420, 418, 419, 419, 418, 418};
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-// Whether entry is path itself or lies below it (letter case does not matter in paths).
-bool IsSameOrBelow(const std::wstring& entry, const std::wstring& path) {
-    if (path.empty() || entry.size() < path.size()) return false;
-    if (!fw::EqualIgnoringCase(entry.c_str(), path.size(), path.c_str(), path.size())) return false;
-    return entry.size() == path.size() || path.back() == L'\\' || entry[path.size()] == L'\\';
-}
-
-void RemoveSameOrBelow(std::vector<std::wstring>& list, const std::wstring& path) {
-    std::erase_if(list, [&](const std::wstring& entry) { return IsSameOrBelow(entry, path); });
-}
 
 // Whether a file can be opened (-1 when not) and has content (1) or is empty (0).
 int FileState(const std::wstring& path) {
@@ -149,12 +142,44 @@ void CSelectData::RestartCount(bool recount) {
 // ---- accounts and categories ----
 
 void CSelectData::DiscoverAllCategories() {
+    // Called while the worker has let go of the lists. The sizes are measured by the count
+    // that follows, off this thread; they are shown as they arrive.
+    const ProfileFolders profiles{CurrentProfileFolder(), ProfileFolderOfAccount};
+    measureFolders.clear();
+    ForgetMeasuredSizes();
+    m_sizeKnown.assign(accounts.size(), {});
     for (st_Account& account : accounts) {
         std::vector<std::wstring> found = DiscoverCategories(
             account, profileName, m_osCode, CurrentUserCategoryFolder,
-            [](const std::wstring& folder) { return WalkFolder(folder).bytes; });
+            [](const std::wstring&) { return int64_t{0}; }, &profiles);
         selectedFolders.insert(selectedFolders.end(), found.begin(), found.end());
+        measureFolders.insert(measureFolders.end(), found.begin(), found.end());
     }
+}
+
+void CSelectData::OnSizesKnown() {
+    int shown = -1;
+    for (size_t a = 0; a < accounts.size() && a < m_sizeKnown.size(); ++a) {
+        st_Account& account = accounts[a];
+        if (account.shown) shown = static_cast<int>(a);
+        for (int c = 0; c < kCategoryCount; ++c) {
+            int64_t bytes = 0;
+            if (m_sizeKnown[a][c] || account.categoryPath[c].empty() || !MeasuredSize(account.categoryPath[c], bytes))
+                continue;
+            m_sizeKnown[a][c] = true;
+            account.categoryBytes[c] = bytes;
+            // A category with content shows as checked in the tree once its size is known
+            // (while it is still selected: the tree may have been clicked meanwhile).
+            if (bytes != 0 && account.categoryChecked[c] && pageInitialized &&
+                IsCoveredBy(account.categoryPath[c], selectedFolders))
+                m_tree.SetPathCheck(account.categoryPath[c], 1);
+        }
+    }
+    if (shown >= 0 && !advancedMode) ShowAccountCategories(shown);
+}
+
+bool CSelectData::SizeKnown(size_t account, int category) const {
+    return account < m_sizeKnown.size() && m_sizeKnown[account][static_cast<size_t>(category)];
 }
 
 void CSelectData::EnumerateAccounts() {
@@ -203,8 +228,10 @@ void CSelectData::ShowAccountCategories(int index) {
     for (int position = 1; position <= kCategoryCount; ++position) {
         int category = CategoryOfPosition(position);
         if (category < 0) continue;
-        std::wstring label = LangText(L"SELECTDATA", CategoryKey(category)) + L"\n" +
-                             FormatSize(static_cast<uint64_t>(account.categoryBytes[category]));
+        // A size still being measured leaves its line empty until it arrives.
+        std::wstring label = LangText(L"SELECTDATA", CategoryKey(category)) + L"\n";
+        if (SizeKnown(static_cast<size_t>(index), category))
+            label += FormatSize(static_cast<uint64_t>(account.categoryBytes[category]));
         SetText(kFirstCategoryLabel + position - 1, label, m_fontText);
         ::SendMessageW(GetDlgItem(kFirstCategoryCheck + position - 1), BM_SETCHECK,
                        account.categoryChecked[category] ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -281,27 +308,46 @@ void CSelectData::OnCategoryCheck(int position) {
         const std::wstring path = account.categoryPath[category];
         account.categoryChecked[category] = checked ? 1 : 0;
         if (!path.empty()) {
-            // Whatever was picked below the folder is part of it now (or leaves with it).
-            RemoveSameOrBelow(selectedFolders, path);
-            RemoveSameOrBelow(selectedFiles, path);
-            if (checked) selectedFolders.push_back(path);
+            if (checked) {
+                // Whatever was picked below the folder is part of it now; a folder selected
+                // above it holds it already.
+                if (!IsCoveredBy(path, selectedFolders)) {
+                    RemoveSameOrBelow(selectedFolders, path);
+                    RemoveSameOrBelow(selectedFiles, path);
+                    selectedFolders.push_back(path);
+                }
+            } else {
+                // Left out whatever is selected above it: such a folder gives way to its
+                // other entries.
+                ExcludeFolder(selectedFolders, selectedFiles, path, ListFolderEntries);
+            }
             m_tree.SetPathCheck(path, checked ? 1 : 0);
         }
     }
     RestartCount(true);
 }
 
-void CSelectData::CollectChecked(HTREEITEM item) {
-    int state = m_tree.GetItemState(item);
-    if (state == tree_state::kChecked) {
-        std::wstring path = m_tree.ItemPath(item);
-        if (path.empty()) return;
-        if (path.size() > 3 && path.back() == L'\\') path.pop_back();
-        (m_tree.IsFolderItem(item) ? selectedFolders : selectedFiles).push_back(path);
-    } else if (state == tree_state::kPartly) {
-        for (HTREEITEM child = TreeView_GetChild(m_tree.m_hWnd, item); child;
-             child = TreeView_GetNextSibling(m_tree.m_hWnd, child))
-            CollectChecked(child);
+void CSelectData::CollectTreeFacts(HTREEITEM item, TreeFacts& facts) {
+    std::wstring path = m_tree.ItemPath(item);
+    if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+    if (!path.empty()) facts.shown.insert(PathKey(path));
+    const int state = m_tree.GetItemState(item);
+    if (state == tree_state::kChecked && !path.empty()) {
+        (m_tree.IsFolderItem(item) ? facts.checkedFolders : facts.checkedFiles).push_back(path);
+    } else if (state == tree_state::kPartly && !path.empty()) {
+        facts.partlyFolders.push_back(path);
+    }
+    // Every item the tree holds is noted (the ones below a checked item too): an entry the
+    // tree shows follows the tree, one it does not show is kept.
+    for (HTREEITEM child = TreeView_GetChild(m_tree.m_hWnd, item); child;
+         child = TreeView_GetNextSibling(m_tree.m_hWnd, child)) {
+        if (state == tree_state::kChecked) {
+            TreeFacts below;
+            CollectTreeFacts(child, below);
+            facts.shown.insert(below.shown.begin(), below.shown.end());
+        } else {
+            CollectTreeFacts(child, facts);
+        }
     }
 }
 
@@ -318,9 +364,9 @@ void CSelectData::OnTreeCheckChanged(HTREEITEM item, int state) {
     while (HTREEITEM parent = TreeView_GetParent(m_tree.m_hWnd, drive)) drive = parent;
     const std::wstring root = m_tree.ItemPath(drive);
     if (!root.empty()) {
-        RemoveSameOrBelow(selectedFolders, root);
-        RemoveSameOrBelow(selectedFiles, root);
-        CollectChecked(drive);
+        TreeFacts facts;
+        CollectTreeFacts(drive, facts);
+        RebuildDriveEntries(selectedFolders, selectedFiles, root, path, facts, ListFolderEntries);
     }
     RestartCount(true);
 }
@@ -485,8 +531,18 @@ void CSelectData::OnCountStarting() {
 
 void CSelectData::OnPassesStarting() { ::PostMessageW(m_hWnd, kMsgStartDisplay, 0, 0); }
 
-void CSelectData::OnCountFinished() {
-    ::SendMessageW(m_hWnd, kMsgShowCounters, 0, 0);
+void CSelectData::OnCountFinished(uint32_t generation) {
+    ::SendMessageW(m_hWnd, kMsgCountFinished, generation, 0);
+}
+
+void CSelectData::OnFolderMeasured(const std::wstring&, int64_t) { ::PostMessageW(m_hWnd, kMsgSizeKnown, 0, 0); }
+
+void CSelectData::OnCountDone(uint32_t generation) {
+    // A count of a selection that has changed since it started says nothing about the
+    // current one: its figures and its "enable" are dropped, the new count follows.
+    if (!IsCurrentCount(generation)) return;
+    OnSizesKnown();
+    ShowCounters();
     EnableButtons(true, true, When::kNow);
 }
 
@@ -549,8 +605,11 @@ LRESULT CSelectData::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case kMsgStartDisplay:
         SetTimer(kTimerDisplay, 250);
         return 0;
-    case kMsgShowCounters:
-        ShowCounters();
+    case kMsgCountFinished:
+        OnCountDone(static_cast<uint32_t>(wp));
+        return 0;
+    case kMsgSizeKnown:
+        OnSizesKnown();
         return 0;
     case WM_TREECHECKCHANGED:
         OnTreeCheckChanged(reinterpret_cast<HTREEITEM>(wp), static_cast<int>(lp));

@@ -13,6 +13,7 @@
 #include "pages/choose/accounts.h"
 #include "pages/choose/local_tree.h"
 #include "pages/choose/selection_count.h"
+#include "pages/choose/selection_lists.h"
 #include "services/selection_types.h"
 #include "wizard/wizard_page.h"
 
@@ -47,7 +48,8 @@ protected:
 
     void OnCountStarting() override;
     void OnPassesStarting() override;
-    void OnCountFinished() override;
+    void OnCountFinished(uint32_t generation) override;
+    void OnFolderMeasured(const std::wstring& folder, int64_t bytes) override;
 
 private:
     void OnTimer(UINT_PTR id);
@@ -66,7 +68,10 @@ private:
     int PressedAccount() const;
     bool StopCount();  // BeginListChange, handling sent messages while it waits
     void RestartCount(bool recount);  // EndListChange; Back and Next off when a count follows
-    void CollectChecked(HTREEITEM item);
+    void CollectTreeFacts(HTREEITEM item, TreeFacts& facts);
+    void OnCountDone(uint32_t generation);
+    void OnSizesKnown();
+    bool SizeKnown(size_t account, int category) const;
     void PaintExtras(HDC dc);
     void OnDestroy();
 
@@ -74,6 +79,7 @@ private:
     std::array<CYBitmapBtn, 4> m_accountButtons;
     CYBitmapBtn m_advanced;
     HANDLE m_worker = nullptr;
+    std::vector<std::array<bool, kCategoryCount>> m_sizeKnown;  // per account: size measured
     int m_osCode = 0;
     bool m_advancedWide = false;
     HFONT m_fontHeading = nullptr;     // 16/700

@@ -19,8 +19,9 @@ HANDLE OpenListing(const std::wstring& folder, WIN32_FIND_DATAW& data) {
     pattern += L"*.*";
     static std::atomic<int> basicRefused{0};
     if (!basicRefused.load()) {
-        HANDLE h = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                      FIND_FIRST_EX_LARGE_FETCH);
+        // The basic level (1) and large fetch (2), by value: headers for older systems lack them.
+        HANDLE h = ::FindFirstFileExW(pattern.c_str(), static_cast<FINDEX_INFO_LEVELS>(1), &data,
+                                      FindExSearchNameMatch, nullptr, 2);
         if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_INVALID_PARAMETER) return h;
         basicRefused = 1;
     }
@@ -201,7 +202,10 @@ bool CSelectionCount::WaitForRequest() {
             // Claim the lists, then look again: the page sets m_editing before it looks at
             // m_workerBusy, so one of the two always sees the other.
             m_workerBusy.store(1);
-            if (!m_editing.load() && !m_quit.load()) return true;
+            if (!m_editing.load() && !m_quit.load()) {
+                m_countGeneration = m_generation.load();
+                return true;
+            }
             m_workerBusy.store(0);
         }
         ::Sleep(kCountPollMs);
@@ -219,6 +223,24 @@ bool CSelectionCount::RunCount() {
     secondPassDone = 0;
     OnPassesStarting();
 
+    // The folders whose size the page shows: measured here, off the page's thread. A walk
+    // cut short by a stop is not kept; the fresh count measures the folder again. A selected
+    // folder that was just measured is not walked a second time by the folder pass.
+    std::map<std::wstring, FolderTally> fresh;
+    for (const std::wstring& folder : measureFolders) {
+        if (Stopping()) break;
+        int64_t known = 0;
+        if (folder.empty() || fresh.count(folder) || MeasuredSize(folder, known)) continue;
+        FolderTally tally = WalkFolder(folder, &countState);
+        if (Stopping()) break;
+        fresh[folder] = tally;
+        {
+            std::lock_guard<std::mutex> lock(m_sizesLock);
+            m_measured[folder] = tally.bytes;
+        }
+        OnFolderMeasured(folder, tally.bytes);
+    }
+
     struct Pass {
         const std::vector<std::wstring>& entries;
         bool folders;
@@ -229,7 +251,13 @@ bool CSelectionCount::RunCount() {
                 if (Stopping()) break;
                 // The drive's root must match letter for letter: c:\ is not C:\.
                 if (drive.rootPath.empty() || entry.compare(0, drive.rootPath.size(), drive.rootPath) != 0) continue;
-                drive.selectedBytes += pass.folders ? FolderSize(entry) : FileSize(entry);
+                auto measured = pass.folders ? fresh.find(entry) : fresh.end();
+                if (measured != fresh.end()) {
+                    AddCounts(measured->second);
+                    drive.selectedBytes += measured->second.bytes;
+                } else {
+                    drive.selectedBytes += pass.folders ? FolderSize(entry) : FileSize(entry);
+                }
             }
             if (pass.folders) folderCount.store(folderCount.load() + 1);
         }
@@ -239,7 +267,7 @@ bool CSelectionCount::RunCount() {
 
     int expected = kCountRequested;
     if (!countState.compare_exchange_strong(expected, kCountIdle)) return false;
-    OnCountFinished();
+    OnCountFinished(m_countGeneration);
     return true;
 }
 
@@ -262,6 +290,7 @@ bool CSelectionCount::BeginListChange(const std::function<void()>& pump) {
 }
 
 void CSelectionCount::EndListChange(bool recount) {
+    m_generation.store(m_generation.load() + 1);
     countState.store(recount ? kCountRequested : kCountIdle);
     m_editing.store(0);
 }
@@ -269,4 +298,17 @@ void CSelectionCount::EndListChange(bool recount) {
 void CSelectionCount::QuitWorker() {
     m_quit.store(1);
     countState.store(kCountStopping);
+}
+
+bool CSelectionCount::MeasuredSize(const std::wstring& folder, int64_t& bytes) const {
+    std::lock_guard<std::mutex> lock(m_sizesLock);
+    auto found = m_measured.find(folder);
+    if (found == m_measured.end()) return false;
+    bytes = found->second;
+    return true;
+}
+
+void CSelectionCount::ForgetMeasuredSizes() {
+    std::lock_guard<std::mutex> lock(m_sizesLock);
+    m_measured.clear();
 }

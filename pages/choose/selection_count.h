@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,10 @@ public:
     DriveList drives;
     std::vector<std::wstring> selectedFolders;  // carried whole
     std::vector<std::wstring> selectedFiles;    // carried one by one
+    // Folders whose own size the page shows (the categories): a count measures those not yet
+    // known before its passes, and finishes only when all are known. Changed by the page
+    // only as the lists are.
+    std::vector<std::wstring> measureFolders;
 
     std::atomic<int64_t> totalBytes{kTotalBytesBeforeCount};
     std::atomic<int64_t> folderCount{0};
@@ -83,12 +89,29 @@ public:
     // Ends CountWorker (at its next check) and stops a running walk.
     void QuitWorker();
 
+    // The selection the lists hold now: every change of the lists by the page makes a new
+    // one. A count belongs to the selection it started on; its result counts only while
+    // that selection is still the current one.
+    uint32_t SelectionGeneration() const { return m_generation.load(); }
+    bool IsCurrentCount(uint32_t generation) const { return generation == m_generation.load(); }
+
+    // The size of a folder of measureFolders once a count has measured it (any thread).
+    bool MeasuredSize(const std::wstring& folder, int64_t& bytes) const;
+    // Forgets the sizes measured (page, while it changes the lists): they are measured again.
+    void ForgetMeasuredSizes();
+
 protected:
     // Called on the worker thread: a count starts (Back and Next off), the passes begin
     // (the display may start), the count has finished (Back and Next on).
     virtual void OnCountStarting() {}
     virtual void OnPassesStarting() {}
-    virtual void OnCountFinished() {}
+    // generation: the selection the count belongs to (see IsCurrentCount).
+    virtual void OnCountFinished(uint32_t generation) { (void)generation; }
+    // A folder of measureFolders has been measured (worker thread).
+    virtual void OnFolderMeasured(const std::wstring& folder, int64_t bytes) {
+        (void)folder;
+        (void)bytes;
+    }
 
 private:
     // Waits for a request; false when the worker is to end.
@@ -99,4 +122,9 @@ private:
     std::atomic<int> m_editing{0};     // the page is changing the lists
     std::atomic<int> m_workerBusy{0};  // the worker reads the lists (between claim and passes' end)
     std::atomic<int> m_quit{0};
+    std::atomic<uint32_t> m_generation{0};  // written by the page while it edits the lists
+    uint32_t m_countGeneration = 0;         // the worker's: the selection of its count
+
+    mutable std::mutex m_sizesLock;
+    std::map<std::wstring, int64_t> m_measured;
 };

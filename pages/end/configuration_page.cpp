@@ -167,7 +167,9 @@ void CConfiguration::OnLink(int id) {
 }
 
 bool CConfiguration::OnCommand(UINT id, UINT code, HWND control) {
-    const bool link = id >= 1180 && id <= 1184 && (code == BN_CLICKED || code == BN_DOUBLECLICKED);
+    // The second click of a double click comes as BN_DOUBLECLICKED: a double click is one
+    // press, as on the wizard's own buttons, so only BN_CLICKED opens anything.
+    const bool link = id >= 1180 && id <= 1184 && code == BN_CLICKED;
     const bool statusLine = (id == kNetStatus || id == kSecurity) && code == STN_CLICKED;
     if (link || statusLine) {
         OnLink(static_cast<int>(id));

@@ -137,7 +137,9 @@ void CSWList::OnClose() {
 }
 
 bool CSWList::OnCommand(UINT id, UINT code, HWND control) {
-    if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
+    // A double click is one press: its second click (BN_DOUBLECLICKED) opens no second window.
+    if (code == BN_DOUBLECLICKED) return true;
+    if (code == BN_CLICKED) {
         switch (id) {
         case kSave: OnSave(); return true;
         case kClose: OnClose(); return true;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Counting a generated tree of 100,000 files in 5,000 folders: the data selection page's
-# counting code under Wine against find(1) over the same tree, in one run.
+# counting code against the plainest fast walk of the system (one thread, basic large-fetch
+# listings where the system has them), both on the same simulated PC in one run, in turns;
+# medians. A second line compares with find(1) on the host, for orientation only.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
 pc=unit
@@ -28,11 +30,16 @@ exe="$(run_build_dir)/tests/bench/counting_bench.exe"
 # measured run follows while the PC is up, as the wizard's count would find it.
 TESSARO_PC=$pc "$REPO/scripts/wine-run" "$exe" 'C:\bench-counting' 1 >/dev/null 2>&1 || true
 sleep 2
-ours_line=$(TESSARO_PC=$pc "$REPO/scripts/wine-run" "$exe" 'C:\bench-counting' 5 2>/dev/null | tr -d '\r' | grep '^files ')
-ours_files=$(awk '{print $2}' <<<"$ours_line")
-ours_seconds=$(awk '{print $6}' <<<"$ours_line")
+lines=$(TESSARO_PC=$pc "$REPO/scripts/wine-run" "$exe" 'C:\bench-counting' 7 2>/dev/null | tr -d '\r')
+ours_line=$(grep '^ours ' <<<"$lines")
+base_line=$(grep '^baseline ' <<<"$lines")
+ours_files=$(awk '{print $3}' <<<"$ours_line")
+ours_seconds=$(awk '{print $5}' <<<"$ours_line")
+win_files=$(awk '{print $3}' <<<"$base_line")
+win_seconds=$(awk '{print $5}' <<<"$base_line")
 # The tree also holds the marker file; the program counts it like any file.
-[ "$ours_files" -ge 100000 ] || { log "the count found $ours_files files"; exit 1; }
+[ -n "$ours_files" ] && [ "$ours_files" -ge 100000 ] || { log "the count found ${ours_files:-no} files"; exit 1; }
+[ "$win_files" = "$ours_files" ] || { log "the walks disagree: $ours_files against $win_files files"; exit 1; }
 
 best=""
 for _ in 1 2 3; do
@@ -42,10 +49,12 @@ for _ in 1 2 3; do
     t=$(echo "$end - $start" | bc -l)
     if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
 done
-python3 - "$ours_files" "$ours_seconds" "$base_files" "$best" <<'PY'
+python3 - "$ours_files" "$ours_seconds" "$win_files" "$win_seconds" "$base_files" "$best" <<'PY'
 import sys
-of, os_, bf, bs = int(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
-ours = of / os_ if os_ > 0 else float("inf")
-base = bf / bs if bs > 0 else float("inf")
-print("bench counting: ours %d files/s, baseline %d files/s, ratio %.2f" % (ours, base, ours / base))
+of, os_, wf, ws, bf, bs = (int(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]),
+                           int(sys.argv[5]), float(sys.argv[6]))
+rate = lambda files, seconds: files / seconds if seconds > 0 else float("inf")
+ours, win, native = rate(of, os_), rate(wf, ws), rate(bf, bs)
+print("bench counting: ours %d files/s, baseline %d files/s, ratio %.2f" % (ours, win, ours / win))
+print("bench counting-native: ours %d files/s, baseline %d files/s, ratio %.2f" % (ours, native, ours / native))
 PY

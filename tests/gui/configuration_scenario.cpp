@@ -93,6 +93,72 @@ TEST(Configuration, StartAfterTheMigrationShowsLinksAndTheApplicationList) {
     EXPECT_TRUE(w.Ended());
 }
 
+// How often a text occurs in another.
+size_t Occurrences(const std::wstring& text, const std::wstring& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// The visible top-level windows of the process that hold a control with this id.
+size_t WindowsWithControl(DWORD pid, int controlId) {
+    size_t count = 0;
+    for (HWND top : gui::TopWindows(pid))
+        if (HWND control = gui::FindControl(top, controlId); control && ::IsWindowVisible(control)) ++count;
+    return count;
+}
+
+// A double click on a link or on a button of the application list is one press: one
+// program started, one dialog, one save question.
+TEST(Configuration, DoubleClicksArePressedOnce) {
+    const std::string list = Utf16WithBom(L"Office Suite\r\n");
+    WizardSession w(L"/config", kFolder);
+    ASSERT_TRUE(w.started());
+    ASSERT_EQ(w.Page(), gui::kConfigurationPage);
+    gui::WriteFileBytes(std::wstring(kFolder) + L"\\Applist.ini", list);
+    HWND page = w.Control(gui::kConfigurationPage);
+
+    const struct {
+        int link;
+        const wchar_t* command;
+    } links[] = {{1181, L"desk.cpl,,2"}, {1182, L"control update"}, {1183, L"iexplore.exe"}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.link);
+        const size_t before = Occurrences(w.RecordedCommands(), link.command);
+        gui::DoubleClick(::GetDlgItem(page, link.link));
+        gui::Settle(800);
+        EXPECT_EQ(Occurrences(w.RecordedCommands(), link.command), before + 1) << "one program started";
+    }
+
+    gui::DoubleClick(::GetDlgItem(page, 1180));
+    HWND dialog = gui::WaitWindowWithControl(w.process().id(), kSwListControl);
+    ASSERT_TRUE(dialog) << "the application list dialog";
+    gui::Settle(800);
+    EXPECT_EQ(WindowsWithControl(w.process().id(), kSwListControl), 1u) << "one application list dialog";
+
+    // Save: one save question; once it is cancelled, no second one follows.
+    gui::DoubleClick(gui::FindControl(dialog, 1210));
+    HWND save = nullptr;
+    gui::WaitUntil([&] {
+        for (HWND top : gui::TopWindows(w.process().id()))
+            if (top != dialog && top != w.window() && !gui::FindControl(top, kSwListControl)) save = top;
+        return save != nullptr;
+    }, 10000);
+    ASSERT_TRUE(save) << "the save question";
+    ::PostMessageW(save, WM_COMMAND, IDCANCEL, 0);
+    gui::Settle(1500);
+    size_t others = 0;
+    for (HWND top : gui::TopWindows(w.process().id()))
+        if (top != dialog && top != w.window() && !gui::FindControl(top, kSwListControl)) ++others;
+    EXPECT_EQ(others, 0u) << "a second save question followed the first";
+
+    gui::DoubleClick(gui::FindControl(dialog, 1211));  // Close
+    gui::Settle(800);
+    EXPECT_EQ(WindowsWithControl(w.process().id(), kSwListControl), 0u);
+    EXPECT_TRUE(w.process().Running());
+    EXPECT_EQ(w.Page(), gui::kConfigurationPage);
+}
+
 TEST(Configuration, ApplicationListThatIsNotUtf16OrMissingIsReported) {
     WizardSession w(L"/config", kFolder);
     ASSERT_TRUE(w.started());

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "resources/resource.h"
@@ -25,7 +27,7 @@ using gui::WaitUntil;
 using gui::WizardSession;
 
 constexpr int kAccount0 = 1123, kAdvanced = 1229, kTree = 1090;
-constexpr int kDocumentCheck = 1205, kDocumentLabel = 1218, kSystemCheck = 1185;
+constexpr int kDocumentCheck = 1205, kDocumentLabel = 1218, kSystemCheck = 1185, kMusicLabel = 1216;
 constexpr int kFolderCount = 1096, kFileCount = 1097, kTotalSize = 1098;
 
 std::wstring ShellFolder(int csidl) {
@@ -213,6 +215,91 @@ private:
     HWND tree_;
     HANDLE process_ = nullptr;
     void* memory_ = nullptr;
+};
+
+// The wizard's page to the USB drive page and the patterns of the rules file it wrote.
+std::set<std::wstring> RulesAfterNext(WizardSession& w) {
+    w.Next();
+    if (w.Page() != gui::kUsbDrivePage) return {};
+    SYSTEM_INFO si;
+    ::GetNativeSystemInfo(&si);
+    const std::wstring tools =
+        w.ProgramFolder() + (si.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ? L"\\x64" : L"\\x86");
+    std::vector<std::wstring> patterns = Patterns(ReadText(tools + L"\\MigCustom.xml"));
+    std::set<std::wstring> lower;
+    for (const std::wstring& p : patterns) lower.insert(Lower(p));
+    return lower;
+}
+
+// Whether some pattern takes the file.
+bool Takes(const std::set<std::wstring>& patterns, const std::wstring& file) {
+    std::set<std::wstring> files;
+    for (const std::wstring& p : patterns) FilesOfPattern(p, files);
+    for (const std::wstring& f : files)
+        if (Lower(f) == Lower(file)) return true;
+    return false;
+}
+
+// The tree item of a folder below the drive item, opened part by part.
+HTREEITEM ItemOfPath(const RemoteTree& tree, HTREEITEM drive, const std::wstring& path) {
+    HTREEITEM item = drive;
+    const std::wstring rel = path.substr(3);
+    for (size_t start = 0; item && start < rel.size();) {
+        size_t end = rel.find(L'\\', start);
+        item = tree.Find(item, rel.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        start = end == std::wstring::npos ? rel.size() : end + 1;
+    }
+    return item;
+}
+
+// The number of a counter label (": 12 folders").
+long long CounterValue(HWND label) {
+    std::wstring text = gui::Text(label);
+    size_t digit = text.find_first_of(L"0123456789");
+    return digit == std::wstring::npos ? -1 : std::stoll(text.substr(digit));
+}
+
+// A value of the current user's shell folders, set for one scope and put back afterwards.
+class ShellFolderOverride {
+public:
+    ShellFolderOverride(const wchar_t* name, const std::wstring& folder) : name_(name) {
+        for (int i = 0; i < 2; ++i) {
+            HKEY key = nullptr;
+            if (::RegCreateKeyExW(HKEY_CURRENT_USER, kKeys[i], 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                                  nullptr) != ERROR_SUCCESS)
+                continue;
+            wchar_t old[MAX_PATH] = {};
+            DWORD size = sizeof(old) - sizeof(wchar_t);
+            had_[i] = ::RegQueryValueExW(key, name, nullptr, &type_[i], reinterpret_cast<BYTE*>(old), &size) ==
+                      ERROR_SUCCESS;
+            old_[i] = old;
+            ::RegSetValueExW(key, name, 0, i == 0 ? REG_EXPAND_SZ : REG_SZ,
+                             reinterpret_cast<const BYTE*>(folder.c_str()),
+                             static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+            ::RegCloseKey(key);
+        }
+    }
+    ~ShellFolderOverride() {
+        for (int i = 0; i < 2; ++i) {
+            HKEY key = nullptr;
+            if (::RegOpenKeyExW(HKEY_CURRENT_USER, kKeys[i], 0, KEY_WRITE, &key) != ERROR_SUCCESS) continue;
+            if (had_[i])
+                ::RegSetValueExW(key, name_, 0, type_[i], reinterpret_cast<const BYTE*>(old_[i].c_str()),
+                                 static_cast<DWORD>((old_[i].size() + 1) * sizeof(wchar_t)));
+            else
+                ::RegDeleteValueW(key, name_);
+            ::RegCloseKey(key);
+        }
+    }
+
+private:
+    static constexpr const wchar_t* kKeys[2] = {
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
+    const wchar_t* name_;
+    bool had_[2] = {false, false};
+    DWORD type_[2] = {REG_SZ, REG_SZ};
+    std::wstring old_[2];
 };
 
 // The wizard answers a message within the time: its window is not frozen.
@@ -507,4 +594,148 @@ TEST(DataSelection, ComingBackSelectsEveryCategoryAgain) {
     ASSERT_TRUE(drive);
     EXPECT_EQ(tree.State(drive), 5) << "the rebuilt tree shows the categories again";
     EXPECT_FALSE(tree.Sibling(drive) && tree.Text(tree.Sibling(drive)) == tree.Text(drive)) << "no drive twice";
+}
+
+// A click in the tree never drops what the tree does not show: the mail folder below the
+// hidden application-data folder, and the hidden entries of a folder that was ticked whole
+// and is partly ticked now.
+TEST(DataSelection, ATreeClickKeepsWhatTheTreeDoesNotShow) {
+    DataFixture fixture;
+    const std::wstring localData = ShellFolder(CSIDL_LOCAL_APPDATA);
+    const std::wstring appData = localData.substr(0, localData.rfind(L'\\'));
+    const std::wstring mail = localData + L"\\Microsoft\\Outlook";
+    ::CreateDirectoryW((localData + L"\\Microsoft").c_str(), nullptr);
+    ::CreateDirectoryW(mail.c_str(), nullptr);
+    WriteFile(mail + L"\\mail9.pst", 90);
+    const DWORD appDataAttributes = ::GetFileAttributesW(appData.c_str());
+    ::SetFileAttributesW(appData.c_str(), appDataAttributes | FILE_ATTRIBUTE_HIDDEN);
+    const std::wstring git = fixture.data + L"\\.git";
+    ::CreateDirectoryW(git.c_str(), nullptr);
+    WriteFile(git + L"\\config", 25);
+    ::SetFileAttributesW(git.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    struct Restore {
+        std::wstring appData, mail;
+        DWORD attributes;
+        ~Restore() {
+            ::SetFileAttributesW(appData.c_str(), attributes);
+            RemoveTree(mail);
+        }
+    } restore{appData, mail, appDataAttributes};
+
+    WizardSession w;
+    ASSERT_TRUE(w.started());
+    w.Next();
+    w.ChooseType(true, true);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kDataPage);
+    HWND page = w.Control(gui::kDataPage);
+    ASSERT_TRUE(WaitUntil([&] { return w.NextEnabled(); }, 30000));
+    const long long filesBefore = CounterValue(::GetDlgItem(page, kFileCount));
+
+    gui::Click(::GetDlgItem(page, kAdvanced));
+    RemoteTree tree(::GetDlgItem(page, kTree));
+    ASSERT_TRUE(tree.ok());
+    HTREEITEM drive = tree.Drive(L'C');
+    ASSERT_TRUE(drive);
+    // Data9 ticked whole, then one of its folders unticked: Data9 is partly ticked.
+    HTREEITEM data = tree.Find(drive, L"Data9");
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(tree.ClickCheck(data));
+    ASSERT_TRUE(WaitUntil([&] { return w.NextEnabled(); }, 20000));
+    HTREEITEM skip = tree.Find(data, L"skip");
+    ASSERT_TRUE(skip);
+    ASSERT_TRUE(tree.ClickCheck(skip));
+    EXPECT_EQ(tree.State(data), 5);
+    ASSERT_TRUE(WaitUntil([&] { return w.NextEnabled(); }, 20000));
+    // Before: the categories; now also keep\k1.txt, loose[2].txt and .git\config.
+    EXPECT_EQ(CounterValue(::GetDlgItem(page, kFileCount)), filesBefore + 3) << "the mail file is still counted";
+    gui::Screenshot(L"data-hidden-kept");
+
+    const std::set<std::wstring> rules = RulesAfterNext(w);
+    ASSERT_FALSE(rules.empty());
+    EXPECT_TRUE(Takes(rules, mail + L"\\mail9.pst")) << "the mail folder is still selected";
+    EXPECT_TRUE(Takes(rules, git + L"\\config")) << "the hidden folder of the partly ticked folder";
+    EXPECT_TRUE(Takes(rules, fixture.data + L"\\keep\\k1.txt"));
+    EXPECT_TRUE(Takes(rules, fixture.data + L"\\loose[2].txt"));
+    EXPECT_FALSE(Takes(rules, fixture.data + L"\\skip\\s1.txt"));
+}
+
+// Unticking a category leaves it out of the capture and the count, whatever is ticked above it.
+TEST(DataSelection, UntickingACategoryBelowATickedFolderLeavesItOut) {
+    DataFixture fixture;
+    const std::wstring profile = ShellFolder(CSIDL_PROFILE);
+    WizardSession w;
+    ASSERT_TRUE(w.started());
+    w.Next();
+    w.ChooseType(true, true);
+    w.Next();
+    ASSERT_EQ(w.Page(), gui::kDataPage);
+    HWND page = w.Control(gui::kDataPage);
+    ASSERT_TRUE(WaitUntil([&] { return w.NextEnabled(); }, 30000));
+
+    gui::Click(::GetDlgItem(page, kAdvanced));
+    RemoteTree tree(::GetDlgItem(page, kTree));
+    ASSERT_TRUE(tree.ok());
+    HTREEITEM drive = tree.Drive(L'C');
+    HTREEITEM home = ItemOfPath(tree, drive, profile);
+    ASSERT_TRUE(home) << "the profile folder in the tree";
+    ASSERT_TRUE(tree.ClickCheck(home));
+    EXPECT_EQ(tree.State(home), 4);
+    ASSERT_TRUE(WaitUntil([&] { return w.NextEnabled(); }, 30000));
+    const long long filesWith = CounterValue(::GetDlgItem(page, kFileCount));
+
+    gui::Click(::GetDlgItem(page, kAccount0));
+    HWND documentCheck = ::GetDlgItem(page, kDocumentCheck);
+    ASSERT_EQ(::SendMessageW(documentCheck, BM_GETCHECK, 0, 0), BST_CHECKED);
+    gui::Click(documentCheck);
+    ASSERT_EQ(::SendMessageW(documentCheck, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ASSERT_TRUE(WaitUntil([&] { return w.NextEnabled(); }, 30000));
+    // Documents holds top[1].txt and Sub9\inner.txt of the fixture (and whatever else is there).
+    EXPECT_LE(CounterValue(::GetDlgItem(page, kFileCount)), filesWith - 2) << "Documents is no longer counted";
+    gui::Click(::GetDlgItem(page, kAdvanced));
+    EXPECT_EQ(tree.State(home), 5) << "the profile folder is partly ticked now";
+
+    const std::set<std::wstring> rules = RulesAfterNext(w);
+    ASSERT_FALSE(rules.empty());
+    EXPECT_FALSE(Takes(rules, fixture.documents + L"\\top[1].txt")) << "Documents is left out";
+    EXPECT_FALSE(Takes(rules, fixture.documents + L"\\Sub9\\inner.txt"));
+    EXPECT_TRUE(Takes(rules, fixture.desktop + L"\\d9.txt")) << "the rest of the profile folder stays";
+    EXPECT_TRUE(Takes(rules, fixture.pictures + L"\\p9.txt"));
+}
+
+// The categories are measured off the window's thread: with a large category folder the
+// wizard keeps answering from its start until the first count, sizes included, lets Next on;
+// by then every category shows its size.
+TEST(DataSelection, TheWindowAnswersWhileTheCategoriesAreMeasured) {
+    DataFixture fixture;  // C:\Big9: 10,000 files
+    ShellFolderOverride music(L"My Music", fixture.big);
+    WizardSession w;
+    ASSERT_TRUE(w.started());
+    std::atomic<bool> probing{true};
+    std::atomic<int> unanswered{0};
+    HWND window = w.window();
+    std::thread prober([&] {
+        while (probing.load()) {
+            if (!Answers(window, 1000)) ++unanswered;
+            ::Sleep(20);
+        }
+    });
+    w.Next();
+    w.ChooseType(true, true);
+    w.Next();
+    const bool onPage = w.Page() == gui::kDataPage;
+    HWND page = w.Control(gui::kDataPage);
+    const bool counted = onPage && WaitUntil([&] { return w.NextEnabled(); }, 60000);
+    const std::wstring musicLabel = gui::Text(::GetDlgItem(page, kMusicLabel));
+    probing = false;
+    prober.join();
+    ASSERT_TRUE(onPage);
+    ASSERT_TRUE(counted) << "the first count ends";
+    EXPECT_EQ(unanswered.load(), 0) << "the wizard stopped answering while the categories were measured";
+    const size_t line = musicLabel.find(L'\n');
+    ASSERT_NE(line, std::wstring::npos);
+    const std::wstring size = musicLabel.substr(line + 1);
+    EXPECT_FALSE(size.empty()) << "Next came on before the size was known";
+    EXPECT_NE(size, L"0 Bytes") << "the large folder's size";
+    gui::Screenshot(L"data-measured");
 }

@@ -2,6 +2,9 @@
 // folders of other accounts, the categories offered on XP and the account pictures.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shlobj.h>
+
 #include <map>
 
 #include "pages/choose/accounts.h"
@@ -77,6 +80,60 @@ TEST(SelectionAccounts, DiscoveryOnSevenAndOnXp) {
     }
     EXPECT_STREQ(CategoryKey(3), L"DOCUMENT");
     EXPECT_STREQ(CategoryKey(5), L"MAIL");
+}
+
+// Another account's folders come from its own profile folder as the system lists it: a
+// renamed account (folder "User", name "Anna") gets the folders that exist.
+TEST(SelectionAccounts, OtherAccountsFoldersFollowTheirProfileFolder) {
+    struct Case {
+        const char* name;
+        std::wstring folder, currentProfile, accountProfile, profileName, account, expected;
+    } cases[] = {
+        {"a renamed account", L"C:\\Users\\ann\\Documents", L"C:\\Users\\ann", L"C:\\Users\\User", L"ann", L"Anna",
+         L"C:\\Users\\User\\Documents"},
+        {"the mail folder deep below the profile", L"C:\\Users\\ann\\AppData\\Local\\Microsoft\\Outlook",
+         L"C:\\Users\\ann", L"D:\\Profiles\\bob.PC", L"ann", L"bob",
+         L"D:\\Profiles\\bob.PC\\AppData\\Local\\Microsoft\\Outlook"},
+        {"letter case of the profile folder differs", L"c:\\users\\ANN\\Desktop", L"C:\\Users\\ann",
+         L"C:\\Users\\bob\\", L"ann", L"bob", L"C:\\Users\\bob\\Desktop"},
+        {"an XP profile", L"C:\\Documents and Settings\\an\\Favorites", L"C:\\Documents and Settings\\an",
+         L"C:\\Documents and Settings\\Owner", L"an", L"Dad", L"C:\\Documents and Settings\\Owner\\Favorites"},
+        {"an account that never logged on: the name rewrite", L"C:\\Users\\ann\\Documents", L"C:\\Users\\ann",
+         L"", L"ann", L"bob", L"C:\\Users\\bob\\Documents"},
+        {"a folder outside the profile: the name rewrite", L"D:\\Music", L"C:\\Users\\ann", L"C:\\Users\\User",
+         L"ann", L"Anna", L"D:\\Music"},
+        {"a folder beside the profile of a longer name", L"C:\\Users\\annex\\Documents", L"C:\\Users\\ann",
+         L"C:\\Users\\User", L"ann", L"Anna", L"C:\\Users\\annex\\Documents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AccountCategoryFolder(c.folder, c.currentProfile, c.accountProfile, c.profileName, c.account),
+                  c.expected);
+    }
+
+    // Discovery asks the profile list by the account's name.
+    const ProfileFolders profiles{L"C:\\Users\\ann", [](const std::wstring& name) {
+                                      return name == L"Anna" ? std::wstring(L"C:\\Users\\User") : std::wstring();
+                                  }};
+    st_Account anna;
+    anna.name = L"Anna";
+    DiscoverCategories(
+        anna, L"ann", 3, [](int c) { return L"C:\\Users\\ann\\Cat" + std::to_wstring(c); },
+        [](const std::wstring&) { return int64_t{0}; }, &profiles);
+    EXPECT_EQ(anna.categoryPath[3], L"C:\\Users\\User\\Cat3");
+}
+
+// The system's profile list names this PC's current user's profile folder.
+TEST(SelectionAccounts, TheProfileListHoldsTheCurrentUsersFolder) {
+    wchar_t user[256] = {};
+    DWORD size = 256;
+    ASSERT_TRUE(::GetUserNameW(user, &size));
+    const std::wstring own = CurrentProfileFolder();
+    ASSERT_FALSE(own.empty());
+    const std::wstring listed = ProfileFolderOfAccount(user);
+    if (listed.empty()) GTEST_SKIP() << "this system keeps no profile list entry for its user";
+    EXPECT_EQ(::lstrcmpiW(listed.c_str(), own.c_str()), 0);
+    EXPECT_TRUE(ProfileFolderOfAccount(L"no-such-account-9").empty());
 }
 
 TEST(SelectionAccounts, AccountPictures) {

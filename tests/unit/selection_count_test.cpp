@@ -21,6 +21,10 @@ public:
     std::mutex lock;
     // Called once when the passes start (the test plays the page asking to stop there).
     std::function<void()> atPassesStart;
+    // Called once as a count finishes, before it is recorded (the page changing the lists).
+    std::function<void()> atFinish;
+    std::vector<uint32_t> finishedGenerations;
+    std::vector<DWORD> measuringThreads;
 
     std::vector<std::string> Events() {
         std::lock_guard<std::mutex> guard(lock);
@@ -36,7 +40,21 @@ protected:
             once();
         }
     }
-    void OnCountFinished() override { Record("finish"); }
+    void OnCountFinished(uint32_t generation) override {
+        if (atFinish) {
+            auto once = std::move(atFinish);
+            atFinish = nullptr;
+            once();
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        finishedGenerations.push_back(generation);
+        events.push_back(IsCurrentCount(generation) ? "finish" : "stale finish");
+    }
+    void OnFolderMeasured(const std::wstring& folder, int64_t bytes) override {
+        std::lock_guard<std::mutex> guard(lock);
+        measuringThreads.push_back(::GetCurrentThreadId());
+        events.push_back("measured " + std::string(folder.end() - 1, folder.end()) + " " + std::to_string(bytes));
+    }
 
 private:
     void Record(const char* event) {
@@ -292,4 +310,87 @@ TEST(SelectionCount, ThePageChangesTheListsOnlyWhileTheWorkerLetsGo) {
     EXPECT_EQ(count.Events().back(), "finish");
     EXPECT_EQ(count.fileCount.load(), 2000) << "the last lists were counted, whole";
     EXPECT_EQ(count.folderCount.load(), 41);
+}
+
+// A count that finishes just as the page changes the lists belongs to the old selection: the
+// page must not act on it (its "enable" would switch Next on with the old total); the count
+// of the new selection is the current one.
+TEST(SelectionCount, AFinishedCountOfAnEarlierSelectionIsStale) {
+    TempDir dir;
+    MakeSmallTree(dir);
+    RecordingCount count;
+    count.drives = {Drive(DriveOf(dir.path()))};
+    count.selectedFolders = {dir.path()};
+    // The page changes the selection as the first count finishes.
+    count.atFinish = [&count, &dir] {
+        count.BeginListChange(nullptr);
+        count.selectedFolders = {dir / L"sub"};
+        count.EndListChange(true);
+    };
+    WorkerThread worker(count);
+    const uint32_t before = count.SelectionGeneration();
+    count.RequestCount();
+    ASSERT_TRUE(WaitFor([&] { return count.Events().size() == 4 && count.countState.load() == kCountIdle; }));
+    EXPECT_EQ(count.Events(), (std::vector<std::string>{"start", "stale finish", "start", "finish"}));
+    EXPECT_EQ(count.finishedGenerations.front(), before);
+    EXPECT_TRUE(count.IsCurrentCount(count.finishedGenerations.back()));
+    EXPECT_EQ(count.fileCount.load(), 1) << "the new selection was counted";
+}
+
+// The sizes the page shows for the categories are measured by the worker, before its count
+// finishes, and once: a later count does not walk them again until the page forgets them.
+TEST(SelectionCount, TheWorkerMeasuresTheCategoriesBeforeItFinishes) {
+    TempDir a, b;
+    MakeSmallTree(a);
+    MakeFile(b / L"one.bin", 7);
+    RecordingCount count;
+    count.drives = {Drive(DriveOf(a.path()))};
+    const std::wstring missing = a / L"gone";
+    count.measureFolders = {a.path(), b.path(), missing};
+    count.selectedFolders = {a.path()};
+    WorkerThread worker(count);
+    count.RequestCount();
+    ASSERT_TRUE(WaitFor([&] { return count.countState.load() == kCountIdle && count.Events().size() == 5; }));
+    const std::vector<std::string> events = count.Events();
+    EXPECT_EQ(events.front(), "start");
+    EXPECT_EQ(events.back(), "finish") << "the count finishes after the sizes are known";
+    int64_t bytes = -1;
+    ASSERT_TRUE(count.MeasuredSize(a.path(), bytes));
+    EXPECT_EQ(bytes, 35);
+    ASSERT_TRUE(count.MeasuredSize(b.path(), bytes));
+    EXPECT_EQ(bytes, 7);
+    ASSERT_TRUE(count.MeasuredSize(missing, bytes)) << "a folder that is not there measures 0";
+    EXPECT_EQ(bytes, 0);
+    EXPECT_EQ(count.fileCount.load(), 3) << "the selected folder that was measured is counted once";
+    EXPECT_EQ(count.drives[0].selectedBytes, 35);
+    for (DWORD thread : count.measuringThreads) EXPECT_NE(thread, ::GetCurrentThreadId());
+
+    count.RequestCount();
+    ASSERT_TRUE(WaitFor([&] { return count.countState.load() == kCountIdle && count.Events().size() == 7; }));
+    EXPECT_EQ(count.measuringThreads.size(), 3u) << "known sizes are not measured again";
+    EXPECT_EQ(count.fileCount.load(), 3);
+
+    count.BeginListChange(nullptr);
+    count.ForgetMeasuredSizes();
+    count.EndListChange(true);
+    ASSERT_TRUE(WaitFor([&] { return count.countState.load() == kCountIdle && count.Events().size() == 12; }));
+    EXPECT_EQ(count.measuringThreads.size(), 6u);
+}
+
+// A stop while the categories are measured drops the half-measured size; the fresh count
+// measures it whole.
+TEST(SelectionCount, AStopWhileMeasuringMeasuresAgain) {
+    TempDir a;
+    MakeSmallTree(a);
+    RecordingCount count;
+    count.drives = {Drive(DriveOf(a.path()))};
+    count.measureFolders = {a.path()};
+    count.atPassesStart = [&count] { count.countState = kCountStopping; };
+    WorkerThread worker(count);
+    count.RequestCount();
+    ASSERT_TRUE(WaitFor([&] { return count.countState.load() == kCountIdle && count.Events().size() == 4; }));
+    EXPECT_EQ(count.Events(), (std::vector<std::string>{"start", "start", "measured " +
+                                                                              std::string(1, static_cast<char>(a.path().back())) +
+                                                                              " 35",
+                                                        "finish"}));
 }
