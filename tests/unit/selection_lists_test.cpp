@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "selection/selection_lists.h"
+#include "pages/choose/selection_lists.h"
 
 namespace {
 
