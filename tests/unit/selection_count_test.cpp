@@ -209,9 +209,13 @@ TEST(SelectionCount, OddNamesDeepPathsAndLoopsEndTheCount) {
     }
     ASSERT_GT(deep.size(), 300u);
     MakeFile(deep + L"\\deep.txt", 11);
-    // A link that points back to its parent, where the system can make one.
-    bool loop = ::CreateSymbolicLinkW((dir / L"a[1]\\loop").c_str(), dir.path().c_str(),
-                                      SYMBOLIC_LINK_FLAG_DIRECTORY) != 0;
+    // A link that points back to its parent, where the system can make one (Vista and later:
+    // looked up, as the programs are built for XP).
+    using CreateLinkFunction = BOOLEAN(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
+    constexpr DWORD kLinkToFolder = 0x1;
+    auto createLink = reinterpret_cast<CreateLinkFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "CreateSymbolicLinkW")));
+    bool loop = createLink && createLink((dir / L"a[1]\\loop").c_str(), dir.path().c_str(), kLinkToFolder) != 0;
 
     FolderTally tally = WalkFolder(dir.path());
     EXPECT_GE(tally.files, 3);
