@@ -167,12 +167,12 @@ TEST(AccountChoices, NamesNoAccountCanHaveAreRefused) {
         EXPECT_FALSE(IsValidNewAccountName(name)) << static_cast<int>(c);
     }
     // The measured case: "a\" then "b /ui:evil /lac:pw" gave the tool three more arguments.
-    // Both names are refused now (a backslash, a colon); a valid row beside them goes on alone.
+    // Both names are refused now (a backslash; a slash and a colon); a valid row goes on alone.
     const std::vector<st_account> sources = {
-        {L"a\\", L"a", L"D"}, {L"b /ui:evil /lac:pw", L"b", L"D"}, {L"c /ui", L"c", L"D"}};
+        {L"a\\", L"a", L"D"}, {L"b /ui:evil /lac:pw", L"b", L"D"}, {L"c d", L"c", L"D"}};
     MappingResult r = BuildMappingArgsFor(sources, {2, 2, 2}, locals);
     EXPECT_EQ(r.refused, (std::vector<std::wstring>{L"D\\a\\", L"D\\b /ui:evil /lac:pw"}));
-    EXPECT_EQ(ToolArguments(L"loadstate" + r.arguments), std::vector<std::wstring>{L"/ue:D\\c /ui"});
+    EXPECT_EQ(ToolArguments(L"loadstate" + r.arguments), std::vector<std::wstring>{L"/ue:D\\c d"});
 }
 
 TEST(AccountChoices, NewAccountNames) {
