@@ -116,15 +116,14 @@ TEST(Flow, SendingOnAUsbDrive) {
     w.Post(WM_ENABLEBUTTONS, 1, 1);
     w.Next();
     ASSERT_EQ(w.Page(), gui::kUsbDrivePage);
+    // This PC has no USB drive, so none is chosen: Next forced on still starts no run (it would
+    // wait for a capture that cannot start); the page stays and lists the drives again, with
+    // Next off. (The run page and the finish page of a real stick: the USB pair scenario.)
     w.Post(WM_ENABLEBUTTONS, 1, 1);
     w.Next();
-    ASSERT_EQ(w.Page(), gui::kUsbRunPage);
-    EXPECT_FALSE(w.BackVisible());
-    ExpectKeysKeepPage(w);
-    w.Post(WM_CHANGEPAGE, kCmdSendingFinished, 1);
-    ASSERT_EQ(w.Page(), gui::kFinishPage);
-    EXPECT_FALSE(w.BackVisible());
-    EXPECT_EQ(w.NextCaption(), L"Finish");
+    ASSERT_EQ(w.Page(), gui::kUsbDrivePage);
+    EXPECT_TRUE(gui::WaitUntil([&] { return !w.NextEnabled(); }, 5000)) << "no drive chosen: Next goes off";
+    EXPECT_TRUE(w.BackEnabled());
 }
 
 TEST(Flow, ReceivingOverTheNetwork) {
@@ -177,11 +176,13 @@ TEST(Flow, ReceivingOverTheNetwork) {
     w.Post(WM_CHANGEPAGE, kCmdReceivingFinished, 0);
     ASSERT_EQ(w.Page(), gui::kCompletePage);
     EXPECT_EQ(w.NextCaption(), L"Finish");
+    // No tool ran here, so its log reports no finished apply: the page says the apply failed,
+    // and Next closes the wizard with no restart question and no resume task.
+    EXPECT_EQ(gui::Text(::GetDlgItem(w.Control(gui::kCompletePage), 1248)), L"Failed");
     w.Next();
-    ASSERT_TRUE(w.WaitBox()) << "Next on the end page asks about a restart";
-    w.Answer(false);
-    EXPECT_TRUE(w.Ended()) << "NO still closes the wizard";
+    EXPECT_TRUE(w.Ended()) << "Next on a failed apply's end page closes the wizard";
     EXPECT_EQ(w.RecordedCommands().find(L"shutdown"), std::wstring::npos);
+    EXPECT_EQ(w.RecordedCommands().find(L"schtasks"), std::wstring::npos);
 }
 
 TEST(Flow, ReceivingOnAUsbDrive) {

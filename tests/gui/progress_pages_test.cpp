@@ -7,6 +7,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <set>
 #include <string>
 
 #include "driver.h"
@@ -174,31 +175,27 @@ TEST_F(ProgressPages, ClosingTheSendingPageDeletesOnlyAFailedCapture) {
 // A session dropped while its progress page was on show starts the page's animation thread
 // again on the next session: the earlier thread's handle is not left behind, however often.
 TEST_F(ProgressPages, DroppedSessionsLeaveNoAnimationThreadHandles) {
-    auto handles = [] {
-        DWORD count = 0;
-        ::GetProcessHandleCount(::GetCurrentProcess(), &count);
-        return count;
-    };
+    // A closed handle's slot is given out again, so the threads of sessions whose handles are
+    // closed come back under a few handle values; a handle left open per session keeps its own
+    // value, and every session adds one more. (The system's handle count is not used: some
+    // systems report none.)
     CRunMigrationSource source;
     source.role = kRoleSending;
     CRunMigrationTarget target;
     Open(source);
     Open(target);
     for (CNetProgressPage* page : {static_cast<CNetProgressPage*>(&source), static_cast<CNetProgressPage*>(&target)}) {
-        page->StartAnimationThread();  // the first session: whatever it allocates once
-        Pump();
-        page->StopAnimation();
-        Pump();
-        const DWORD before = handles();
-        ASSERT_GT(before, 0u) << "the handle count cannot be read here";
         const int sessions = 12;
+        std::set<HANDLE> values;
         for (int i = 0; i < sessions; ++i) {
             page->StartAnimationThread();
+            ASSERT_NE(page->animationThread, nullptr);
+            values.insert(page->animationThread);
             Pump();
         }
         page->StopAnimation();
         Pump();
-        EXPECT_LT(handles(), before + sessions / 2) << "a thread handle per dropped session";
+        EXPECT_LT(values.size(), static_cast<size_t>(sessions / 2)) << "a thread handle per dropped session";
         EXPECT_EQ(page->animationThread, nullptr);
     }
     target.DestroyWindow();
