@@ -86,7 +86,9 @@ void CFileClientSock::OnReceive(int /*error*/) {
             ::PostMessageW(m_owner->GetParent(), WM_ENDMIGRATION, kEndConnectionLost, 0);
         break;
     }
-    if (m_socket != INVALID_SOCKET) AsyncSelect(kSessionEvents);
+    // A broken channel reads nothing more: waiting for more would only bring the notice back
+    // at once while the peer keeps sending, and keep the window from anything else.
+    if (m_socket != INVALID_SOCKET && !m_broken) AsyncSelect(kSessionEvents);
 }
 
 bool CFileClientSock::WaitReadable(DWORD ms) {
