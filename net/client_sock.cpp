@@ -107,12 +107,11 @@ void CFileClientSock::OnClose(int error) {
         proof = Proof::Refused;
         if (m_owner) m_owner->OnKeyRefused();
     }
-    if (m_channel && m_channel->Pending() && !m_broken) {
-        WriteLog(L"client: the connection closed inside a record");
-        m_broken = true;
-        m_machine.ConnectionClosed();
-        End(226);
-    }
+    // A close inside a record is the connection lost (the other PC switched off, the cable
+    // pulled): the part of the record is never opened, so nothing unchecked reaches the store,
+    // and the run ends as any closed connection does (the transfer can be resumed later).
+    if (m_channel && m_channel->Pending() && !m_broken)
+        WriteLog(L"client: the connection closed inside a record; its part is dropped");
     m_machine.ConnectionClosed();
     if (m_owner) m_owner->SendMessage(WM_ENDMIGRATION, kEndSocketClosed, reinterpret_cast<LPARAM>(this));
 }

@@ -41,11 +41,14 @@ TEST(PcPairMute, ReceivingPcKeepsAWayOut) {
     HWND connect = w.Control(gui::kConnectPage);
     HWND cancel = ::GetDlgItem(connect, IDC_NTCONFIGTCP_CANCEL);
     HWND retry = ::GetDlgItem(connect, IDC_NTCONFIGTCP_RETRY);
-    // The silent PC shows no key; the user types one, so the found PC is connected to.
+    // The silent PC shows no key; the user types one. The first search may end before the key
+    // is in (then the found address waits in the boxes), so Retry searches again with the key:
+    // the mute PC is found (its probe) and connected to (the session's connection).
     TypeInto(w.window(), ::GetDlgItem(connect, IDC_NTCONFIGTCP_KEY), L"135 790");
-    // The search ends within a few seconds on a /24; the mute PC is found (its probe) and held
-    // (the session's connection).
-    ASSERT_TRUE(WaitPeerAccepted(2, 60000)) << "the search did not find and connect to the mute PC";
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::Visible(retry) && gui::Enabled(retry); }, 60000)) << "no Retry";
+    const int beforeKeyedSearch = PeerAccepted();
+    gui::Click(retry);
+    ASSERT_TRUE(WaitPeerAccepted(beforeKeyedSearch + 2, 60000)) << "the search did not find and connect to the mute PC";
     EXPECT_EQ(w.Page(), gui::kConnectPage) << "nobody said CONNECT: the page stays";
     EXPECT_FALSE(w.WaitBox(0)) << "found, so no NOSYSTEM";
     EXPECT_TRUE(gui::Visible(cancel) && gui::Enabled(cancel)) << "Cancel is a way out";
