@@ -231,7 +231,12 @@ def relay(host, flip_at):
         if not ready:
             break
         for s in ready:
-            data = s.recv(65536)
+            if s not in open_ends:
+                continue
+            try:
+                data = s.recv(65536)
+            except OSError:  # reset: the receiving PC stopped reading (a broken record)
+                data = b""
             if not data:
                 other = open_ends.pop(s)
                 try:
