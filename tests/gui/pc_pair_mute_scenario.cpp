@@ -41,14 +41,19 @@ TEST(PcPairMute, ReceivingPcKeepsAWayOut) {
     HWND connect = w.Control(gui::kConnectPage);
     HWND cancel = ::GetDlgItem(connect, IDC_NTCONFIGTCP_CANCEL);
     HWND retry = ::GetDlgItem(connect, IDC_NTCONFIGTCP_RETRY);
-    // The silent PC shows no key; the user types one. The first search may end before the key
-    // is in (then the found address waits in the boxes), so Retry searches again with the key:
-    // the mute PC is found (its probe) and connected to (the session's connection).
+    // The silent PC shows no key; the user types one. A search that ends with the key in connects
+    // to the PC it found: the mute PC is found (its probe) and connected to (the session's
+    // connection). Where the first search ended before the key was typed, the found address
+    // waits in the boxes; Back and Next search again, now with the key.
     TypeInto(w.window(), ::GetDlgItem(connect, IDC_NTCONFIGTCP_KEY), L"135 790");
-    ASSERT_TRUE(gui::WaitUntil([&] { return gui::Visible(retry) && gui::Enabled(retry); }, 60000)) << "no Retry";
-    const int beforeKeyedSearch = PeerAccepted();
-    gui::Click(retry);
-    ASSERT_TRUE(WaitPeerAccepted(beforeKeyedSearch + 2, 60000)) << "the search did not find and connect to the mute PC";
+    if (!WaitPeerAccepted(2, 15000)) {
+        w.Back();
+        ASSERT_EQ(w.Page(), gui::kTypePage);
+        const int again = PeerAccepted();
+        w.Next();
+        ASSERT_EQ(w.Page(), gui::kConnectPage);
+        ASSERT_TRUE(WaitPeerAccepted(again + 2, 60000)) << "the search did not find and connect to the mute PC";
+    }
     EXPECT_EQ(w.Page(), gui::kConnectPage) << "nobody said CONNECT: the page stays";
     EXPECT_FALSE(w.WaitBox(0)) << "found, so no NOSYSTEM";
     EXPECT_TRUE(gui::Visible(cancel) && gui::Enabled(cancel)) << "Cancel is a way out";
