@@ -74,7 +74,14 @@ TEST(PcPairMute, ReceivingPcKeepsAWayOut) {
     // The typed address of the silent PC: the waiting box, which the user can give up.
     std::wstring parts[4];
     ASSERT_TRUE(SplitAddress(Env(L"TESSARO_PAIR_ADDRESS"), parts));
-    for (int i = 0; i < 4; ++i) TypeInto(w.window(), ::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1 + i), parts[i]);
+    // The boxes may hold the address the search found: each is selected whole and typed over.
+    for (int i = 0; i < 4; ++i) {
+        HWND field = ::GetDlgItem(connect, IDC_NTCONFIGTCP_ADDRESS1 + i);
+        gui::Click(field);
+        ::SendMessageW(field, EM_SETSEL, 0, -1);
+        ::SetForegroundWindow(w.window());
+        for (wchar_t c : parts[i]) gui::PressKey(static_cast<WORD>(::towupper(c)));
+    }
     const int beforeTyped = PeerAccepted();
     gui::Click(::GetDlgItem(w.window(), IDC_NEXT));
     HWND waiting = w.WaitBox(10000);
