@@ -9,6 +9,7 @@
 #include "framework/compat.h"
 #include "framework/thread.h"
 #include "net/controller_window.h"
+#include "net/local_ip_scan.h"
 #include "net/protocol.h"
 #include "net/secure_channel.h"
 #include "net/session_messages.h"
@@ -35,9 +36,8 @@ bool ResolveIPv4(const std::wstring& address, std::wstring& dotted) {
     ADDRINFOW* result = nullptr;
     if (::GetAddrInfoW(address.c_str(), nullptr, &hints, &result) != 0 || !result) return false;
     auto* sa = reinterpret_cast<sockaddr_in*>(result->ai_addr);
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(&sa->sin_addr);
-    dotted = std::to_wstring(b[0]) + L"." + std::to_wstring(b[1]) + L"." + std::to_wstring(b[2]) + L"." +
-             std::to_wstring(b[3]);
+    const std::string text = DottedAddress(ntohl(sa->sin_addr.s_addr));
+    dotted.assign(text.begin(), text.end());
     ::FreeAddrInfoW(result);
     return true;
 }

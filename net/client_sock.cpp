@@ -32,9 +32,7 @@ void CFileClientSock::ResetStream(const std::string& keyDigits) {
 void CFileClientSock::OnHandshakeBytes(const uint8_t* data, size_t n) {
     heardFromPeer = true;
     sc::Step step = m_handshake->Feed(data, n);
-    std::vector<uint8_t> out = m_handshake->TakeOutput();
-    if (!out.empty() && SendAllBytes(m_socket, out.data(), out.size(), nullptr, kHandshakeSendLimitMs) != 0)
-        WriteLog(L"client: key exchange message could not be sent");
+    SendHandshakeOutput();
     if (step == sc::Step::NeedMore) return;
     if (step == sc::Step::Done) m_channel = m_handshake->TakeChannel();
     if (!m_channel) {
@@ -124,6 +122,10 @@ void CFileClientSock::OnConnect(int error) {
     // Connected: the key exchange comes first; nothing of the session before it is done.
     m_handshake = std::make_unique<sc::Handshake>(sc::Role::Receiver, m_keyDigits);
     proof = Proof::Exchanging;
+    SendHandshakeOutput();
+}
+
+void CFileClientSock::SendHandshakeOutput() {
     std::vector<uint8_t> out = m_handshake->TakeOutput();
     if (!out.empty() && SendAllBytes(m_socket, out.data(), out.size(), nullptr, kHandshakeSendLimitMs) != 0)
         WriteLog(L"client: key exchange message could not be sent");

@@ -40,6 +40,8 @@ private:
     // True when the socket has something to read within ms milliseconds.
     bool WaitReadable(DWORD ms);
     void OnHandshakeBytes(const uint8_t* data, size_t n);
+    // Sends what the key exchange has to say now.
+    void SendHandshakeOutput();
     void TakeRecords(const uint8_t* data, size_t n);
 
     // ReceiveSink: files below the program folder, events to the owner.

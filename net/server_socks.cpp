@@ -3,6 +3,7 @@
 #include <ws2tcpip.h>
 
 #include "net/controller_window.h"
+#include "net/local_ip_scan.h"
 #include "net/server_control.h"
 #include "net/session_messages.h"
 #include "services/services.h"
@@ -18,9 +19,8 @@ std::wstring PeerOf(SOCKET socket) {
     sockaddr_in peer{};
     int length = sizeof(peer);
     if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return L"?";
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(&peer.sin_addr);
-    return std::to_wstring(b[0]) + L"." + std::to_wstring(b[1]) + L"." + std::to_wstring(b[2]) + L"." +
-           std::to_wstring(b[3]);
+    const std::string dotted = DottedAddress(ntohl(peer.sin_addr.s_addr));
+    return std::wstring(dotted.begin(), dotted.end());
 }
 }  // namespace
 
