@@ -240,11 +240,14 @@ void FuzzRecords(Rng& r) {
     }
     std::vector<uint8_t> plain, stream;
     std::vector<size_t> ends;  // where each sealed record ends in the stream
-    std::vector<size_t> plainEnds;
+    std::vector<size_t> plainEnds;  // where each record's bytes end in the plain text
     const int records = 1 + static_cast<int>(r.Below(4));
     for (int i = 0; i < records; ++i) {
         auto piece = RandomBytes(r, r.Below(4) == 0 ? r.Below(70000) : r.Below(300));
         sender->Seal(piece.data(), piece.size(), stream);
+        // A piece longer than a record goes out as several records: each ends a whole record.
+        for (size_t at = sc::kMaxRecordPlain; at < piece.size(); at += sc::kMaxRecordPlain)
+            plainEnds.push_back(plain.size() + at);
         plain.insert(plain.end(), piece.begin(), piece.end());
         ends.push_back(stream.size());
         plainEnds.push_back(plain.size());

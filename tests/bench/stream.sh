@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Stream benchmark: a real sending session and a real receiving session in two network
-# namespaces joined by a veth link move a store of STORE_MB (default 1024) megabytes; beside
-# them, over the same link, the smallest Win32 pair with the same piece plan (the plan's
-# ceiling here) and a plain Linux TCP copy (the link's ceiling). Ours runs inside the secure
-# channel (every block and piece sealed, the key typed as shown); the same-plan pair is plain. Also the receiving session's
-# peak working set, with a small and with the big store. The machine is shared, so each
-# contender runs ROUNDS times (default 5), alternating, and its median run counts.
+# namespaces joined by a veth link move a store of STORE_MB (default 1024) megabytes. Ours runs
+# inside the secure channel (every block and piece read, sealed and sent, the key typed as
+# shown). Beside it, over the same link:
+#   the baseline: the smallest plain Win32 pair with the same plan (read a 51200-byte piece,
+#     send it), so the ratio is what the channel costs;
+#   the kernel plan: the same pair handing each piece to TransmitFile, as the plain session did;
+#   a plain Linux TCP copy (the link's ceiling).
+# Also the receiving session's peak working set, with a small and with the big store. The
+# machine is shared, so the contenders run ROUNDS times (default 5) in turn; the printed ratio
+# is the median of the rounds' ratios, the speeds are the median runs.
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
 TREE=${1:-$(run_build_dir)}
@@ -57,9 +61,9 @@ read -r _ _ small_peak < <(run_ours)
 make_store "$STORE_MB"
 size=$(stat -c %s "$SEND_DIR/tessaro/USMT/USMT.MIG")
 
-run_pair() {  # prints milliseconds
+run_pair() {  # send|send-kernel; prints milliseconds
     clean_receiver
-    with_pc "$NET_SEND" "$WINE" 'C:\tessaro\stream_pair.exe' send 'C:\tessaro\USMT\USMT.MIG' $PAIR_PORT >"$WORK/pair-send.log" 2>/dev/null &
+    with_pc "$NET_SEND" "$WINE" 'C:\tessaro\stream_pair.exe' "$1" 'C:\tessaro\USMT\USMT.MIG' $PAIR_PORT >"$WORK/pair-send.log" 2>/dev/null &
     SEND_PID=$!
     for _ in $(seq 300); do grep -aq LISTENING "$WORK/pair-send.log" && break; sleep 0.1; done
     with_pc "$NET_RECV" "$WINE" 'C:\tessaro\stream_pair.exe' receive "$NET_SEND_ADDR" $PAIR_PORT 'C:\tessaro\pair.bin' >"$WORK/pair-recv.log" 2>/dev/null
@@ -104,26 +108,31 @@ PY
 }
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ours_runs=() pair_runs=() linux_runs=() ratios=() big_peak=0
+ours_runs=() pair_runs=() kernel_runs=() linux_runs=() ratios=() kernel_ratios=() big_peak=0
+ratio() { awk -v base="$1" -v o="$2" 'BEGIN { printf "%.4f", base / o }'; }  # time ratio = speed ratio
 for round in $(seq "$ROUNDS"); do
     read -r _ ms peak < <(run_ours)
     [ -n "${ms:-}" ] && [ -n "${peak:-}" ] || fail "the session did not carry the store"
     ours_runs+=("$ms")
     [ "$peak" -gt "$big_peak" ] && big_peak=$peak
-    pair_runs+=("$(run_pair)")
+    pair_runs+=("$(run_pair send)")
+    kernel_runs+=("$(run_pair send-kernel)")
     linux_runs+=("$(run_linux)")
-    # Ours against the plain same-plan sender of the same round (time ratio = speed ratio).
-    ratios+=("$(awk -v p="${pair_runs[-1]}" -v o="${ours_runs[-1]}" 'BEGIN { printf "%.4f", p / o }')")
-    echo "round $round: ours ${ours_runs[-1]} ms, same plan ${pair_runs[-1]} ms, link ${linux_runs[-1]} ms" >&2
+    ratios+=("$(ratio "${pair_runs[-1]}" "${ours_runs[-1]}")")
+    kernel_ratios+=("$(ratio "${kernel_runs[-1]}" "${ours_runs[-1]}")")
+    echo "round $round: ours ${ours_runs[-1]} ms, same plan ${pair_runs[-1]} ms, kernel plan ${kernel_runs[-1]} ms, link ${linux_runs[-1]} ms" >&2
 done
 ours_ms=$(median "${ours_runs[@]}")
 pair_ms=$(median "${pair_runs[@]}")
+kernel_ms=$(median "${kernel_runs[@]}")
 linux_ms=$(median "${linux_runs[@]}")
 clean_receiver
 
 ours=$(mbps "$size" "$ours_ms")
 pair=$(mbps "$size" "$pair_ms")
+kernel=$(mbps "$size" "$kernel_ms")
 link=$(mbps "$size" "$linux_ms")
 echo "bench stream: ours $ours MB/s, baseline $pair MB/s, ratio $(awk -v r="$(median "${ratios[@]}")" 'BEGIN { printf "%.2f", r }')"
+echo "bench stream-kernel: ours $ours MB/s, baseline $kernel MB/s, ratio $(awk -v r="$(median "${kernel_ratios[@]}")" 'BEGIN { printf "%.2f", r }')"
 echo "bench stream-link: ours $ours MB/s, baseline $link MB/s, ratio $(awk -v a="$ours" -v b="$link" 'BEGIN { printf "%.2f", a / b }')"
 echo "bench stream-memory: receiving peak working set $((big_peak / 1048576)) MB (store $((size / 1048576)) MB; with a $SMALL_MB MB store: $((small_peak / 1048576)) MB)"

@@ -1,8 +1,11 @@
-// The smallest sender and receiver with the session's piece plan, the ceiling of that plan on
-// this platform for the stream benchmark: the sender puts a 256-byte block and the first 51200
-// bytes of the file out in one TransmitFile call, then the rest in 51200-byte TransmitFile
-// calls; the receiver reads the block, then reads of up to 40960 bytes written straight to disk.
+// The smallest plain sender and receiver with the session's piece plan, the baselines of the
+// stream benchmark. The sender puts out a 256-byte block, then the file in 51200-byte pieces:
+// "send" reads each piece and sends it (the session's own plan without the sealing, so the
+// difference is the cost of the secure channel); "send-kernel" hands the block with the first
+// piece, then each further piece, to TransmitFile (the kernel's file send the plain session
+// used). The receiver reads the block, then reads of up to 40960 bytes written straight to disk.
 //   stream_pair send FILE PORT          serves one connection, then ends
+//   stream_pair send-kernel FILE PORT   the same with TransmitFile
 //   stream_pair receive ADDRESS PORT OUTFILE   prints "PAIR bytes ms"
 #include <winsock2.h>
 #include <windows.h>
@@ -26,23 +29,49 @@ long long Millis() {
     return c.QuadPart * 1000 / f.QuadPart;
 }
 
-bool g_overlapped = false;  // experiment: non-blocking socket, overlapped calls waited for
-
-BOOL Transmit(SOCKET s, HANDLE file, DWORD n, long long pos, TRANSMIT_FILE_BUFFERS* head) {
-    if (!g_overlapped) return ::TransmitFile(s, file, n, 0, nullptr, head, 0);
-    static HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    OVERLAPPED ov{};
-    ov.Offset = static_cast<DWORD>(pos);
-    ov.OffsetHigh = static_cast<DWORD>(pos >> 32);
-    ov.hEvent = event;
-    ::ResetEvent(event);
-    if (::TransmitFile(s, file, n, 0, &ov, head, 0)) return TRUE;
-    if (::WSAGetLastError() != WSA_IO_PENDING) return FALSE;
-    DWORD sent, flags;
-    return ::WSAGetOverlappedResult(s, &ov, &sent, TRUE, &flags);
+// The kernel plan: the block and the first piece in one TransmitFile call, then each further
+// piece in its own; 0, or the exit status of the failure.
+int SendByKernel(SOCKET s, HANDLE file, long long size, char* block) {
+    TRANSMIT_FILE_BUFFERS head{block, 256, nullptr, 0};
+    DWORD first = size < kPiece ? static_cast<DWORD>(size) : kPiece;
+    if (!::TransmitFile(s, file, first, 0, nullptr, &head, 0)) return 5;
+    for (long long pos = first; pos < size;) {
+        LARGE_INTEGER at;
+        at.QuadPart = pos;
+        ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+        DWORD n = size - pos < kPiece ? static_cast<DWORD>(size - pos) : kPiece;
+        if (!::TransmitFile(s, file, n, 0, nullptr, nullptr, 0)) return 6;
+        pos += n;
+    }
+    return 0;
 }
 
-int Send(const wchar_t* path, int port) {
+// Sends all of n bytes; false when the connection fails.
+bool SendAll(SOCKET s, const char* data, int n) {
+    while (n > 0) {
+        int sent = ::send(s, data, n, 0);
+        if (sent <= 0) return false;
+        data += sent;
+        n -= sent;
+    }
+    return true;
+}
+
+// The read-and-send plan: the block, then each piece read into a buffer and sent.
+bool SendByPieces(SOCKET s, HANDLE file, long long size, const char* block) {
+    static char piece[kPiece];
+    if (!SendAll(s, block, 256)) return false;
+    for (long long pos = 0; pos < size;) {
+        DWORD n = size - pos < kPiece ? static_cast<DWORD>(size - pos) : kPiece;
+        DWORD got = 0;
+        if (!::ReadFile(file, piece, n, &got, nullptr) || got != n) return false;
+        if (!SendAll(s, piece, static_cast<int>(n))) return false;
+        pos += n;
+    }
+    return true;
+}
+
+int Send(const wchar_t* path, int port, bool kernel) {
     HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 2;
@@ -57,24 +86,12 @@ int Send(const wchar_t* path, int port) {
     std::fflush(stdout);
     SOCKET s = ::accept(listener, nullptr, nullptr);
     if (s == INVALID_SOCKET) return 4;
-    if (g_overlapped) {
-        u_long on = 1;
-        ::ioctlsocket(s, FIONBIO, &on);
-    }
     char block[256] = {};
     std::snprintf(block, sizeof(block), "HEADER?|.COPY?USMT.MIG?%lld?0", static_cast<long long>(size.QuadPart));
-    TRANSMIT_FILE_BUFFERS head{block, sizeof(block), nullptr, 0};
-    long long pos = 0;
-    DWORD first = size.QuadPart < kPiece ? static_cast<DWORD>(size.QuadPart) : kPiece;
-    if (!Transmit(s, file, first, 0, &head)) return 5;
-    pos = first;
-    while (pos < size.QuadPart) {
-        LARGE_INTEGER at;
-        at.QuadPart = pos;
-        ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
-        DWORD n = size.QuadPart - pos < kPiece ? static_cast<DWORD>(size.QuadPart - pos) : kPiece;
-        if (!Transmit(s, file, n, pos, nullptr)) return 6;
-        pos += n;
+    if (!kernel) {
+        if (!SendByPieces(s, file, size.QuadPart, block)) return 5;
+    } else if (int failed = SendByKernel(s, file, size.QuadPart, block)) {
+        return failed;
     }
     ::shutdown(s, SD_SEND);
     char drain[16];
@@ -128,15 +145,14 @@ int Receive(const char* address, int port, const wchar_t* out) {
 int main(int argc, char** argv) {
     WSADATA data;
     ::WSAStartup(MAKEWORD(2, 2), &data);
-    g_overlapped = std::getenv("PAIR_OVERLAPPED") != nullptr;
-    if (argc >= 4 && std::string(argv[1]) == "send") {
+    if (argc >= 4 && (std::string(argv[1]) == "send" || std::string(argv[1]) == "send-kernel")) {
         std::wstring path(argv[2], argv[2] + std::strlen(argv[2]));
-        return Send(path.c_str(), std::atoi(argv[3]));
+        return Send(path.c_str(), std::atoi(argv[3]), std::string(argv[1]) == "send-kernel");
     }
     if (argc >= 5 && std::string(argv[1]) == "receive") {
         std::wstring out(argv[4], argv[4] + std::strlen(argv[4]));
         return Receive(argv[2], std::atoi(argv[3]), out.c_str());
     }
-    std::printf("usage: stream_pair send FILE PORT | receive ADDRESS PORT OUTFILE\n");
+    std::printf("usage: stream_pair send|send-kernel FILE PORT | receive ADDRESS PORT OUTFILE\n");
     return 1;
 }
