@@ -7,6 +7,7 @@
 #     send it), so the ratio is what the channel costs;
 #   the kernel plan: the same pair handing each piece to TransmitFile, as the plain session did;
 #   a plain Linux TCP copy (the link's ceiling).
+# Then ours and the baseline again on the link limited to a wired gigabit LAN.
 # Also the receiving session's peak working set, with a small and with the big store. The
 # machine is shared, so the contenders run ROUNDS times (default 5) in turn; the printed ratio
 # is the median of the rounds' ratios, the speeds are the median runs.
@@ -126,13 +127,29 @@ ours_ms=$(median "${ours_runs[@]}")
 pair_ms=$(median "${pair_runs[@]}")
 kernel_ms=$(median "${kernel_runs[@]}")
 linux_ms=$(median "${linux_runs[@]}")
+
+# The same two on a link limited to a wired gigabit LAN (GIGABIT_RATE), as between two real PCs:
+# there each PC has its own processor, so the link, not the sealing, sets the pace. Here both
+# PCs share this machine's processors, which the unlimited rounds above are bound by.
+limit_link "${GIGABIT_RATE:-1gbit}"
+giga_ours=() giga_pair=() giga_ratios=()
+for round in $(seq "$ROUNDS"); do
+    read -r _ ms _ < <(run_ours)
+    [ -n "${ms:-}" ] || fail "the session did not carry the store on the limited link"
+    giga_ours+=("$ms")
+    giga_pair+=("$(run_pair send)")
+    giga_ratios+=("$(ratio "${giga_pair[-1]}" "${giga_ours[-1]}")")
+    echo "gigabit round $round: ours ${giga_ours[-1]} ms, same plan ${giga_pair[-1]} ms" >&2
+done
 clean_receiver
 
 ours=$(mbps "$size" "$ours_ms")
 pair=$(mbps "$size" "$pair_ms")
 kernel=$(mbps "$size" "$kernel_ms")
 link=$(mbps "$size" "$linux_ms")
-echo "bench stream: ours $ours MB/s, baseline $pair MB/s, ratio $(awk -v r="$(median "${ratios[@]}")" 'BEGIN { printf "%.2f", r }')"
-echo "bench stream-kernel: ours $ours MB/s, baseline $kernel MB/s, ratio $(awk -v r="$(median "${kernel_ratios[@]}")" 'BEGIN { printf "%.2f", r }')"
+median_ratio() { awk -v r="$(median "$@")" 'BEGIN { printf "%.2f", r }'; }
+echo "bench stream: ours $ours MB/s, baseline $pair MB/s, ratio $(median_ratio "${ratios[@]}")"
+echo "bench stream-gigabit: ours $(mbps "$size" "$(median "${giga_ours[@]}")") MB/s, baseline $(mbps "$size" "$(median "${giga_pair[@]}")") MB/s, ratio $(median_ratio "${giga_ratios[@]}")"
+echo "bench stream-kernel: ours $ours MB/s, baseline $kernel MB/s, ratio $(median_ratio "${kernel_ratios[@]}")"
 echo "bench stream-link: ours $ours MB/s, baseline $link MB/s, ratio $(awk -v a="$ours" -v b="$link" 'BEGIN { printf "%.2f", a / b }')"
 echo "bench stream-memory: receiving peak working set $((big_peak / 1048576)) MB (store $((size / 1048576)) MB; with a $SMALL_MB MB store: $((small_peak / 1048576)) MB)"
