@@ -44,7 +44,7 @@ step_ms() { grep -a "^STEP $2 " "$1" | sed 's/.*t=//' | tr -d '\r' | head -n 1; 
 # Ours: bytes, milliseconds and the receiving peak working set in "bytes ms peak".
 run_ours() {
     clean_receiver
-    start_sender "$WORK/ours-send.log" || fail "sending PC did not listen"
+    start_sender "$WORK/ours-send.log" || { echo "the sending PC did not listen" >&2; return 1; }
     run_receiver "$WORK/ours-recv.log" 900 no quick
     stop_sender
     local t0 t1 peak size
@@ -52,13 +52,20 @@ run_ours() {
     t1=$(step_ms "$WORK/ours-recv.log" 339)
     peak=$(grep -a '^PEAK' "$WORK/ours-recv.log" | head -n 1 | cut -d' ' -f2 | tr -d '\r')
     size=$(stat -c %s "$SEND_DIR/tessaro/USMT/USMT.MIG")
-    [ -n "$t0" ] && [ -n "$t1" ] && [ -n "$peak" ] || { cat "$WORK/ours-recv.log"; fail "the session did not carry the store"; }
+    if [ -z "$t0" ] || [ -z "$t1" ] || [ -z "$peak" ]; then
+        # Both PCs' logs are kept for a look; the caller sees no figures and stops.
+        mkdir -p "$BUILD/bench-stream-failed"
+        cp "$WORK/ours-send.log" "$WORK/ours-recv.log" "$BUILD/bench-stream-failed/"
+        echo "the session did not carry the store: logs in $BUILD/bench-stream-failed" >&2
+        return 1
+    fi
     echo "$size $((t1 - t0)) $peak"
 }
+number() { [[ "${1:-}" =~ ^[0-9]+$ ]]; }
 
 make_store "$SMALL_MB"
 read -r _ _ small_peak < <(run_ours)
-[ -n "${small_peak:-}" ] || fail "the session did not carry the small store"
+number "${small_peak:-}" || fail "the session did not carry the small store"
 make_store "$STORE_MB"
 size=$(stat -c %s "$SEND_DIR/tessaro/USMT/USMT.MIG")
 
@@ -71,7 +78,7 @@ run_pair() {  # send|send-kernel; prints milliseconds
     wait_sender 60 >/dev/null
     local bytes ms
     read -r _ bytes ms < <(grep -a '^PAIR' "$WORK/pair-recv.log" | tr -d '\r')
-    [ "${bytes:-0}" = "$size" ] || fail "the same-plan pair did not carry the store"
+    [ "${bytes:-0}" = "$size" ] || { echo "the $1 pair did not carry the store" >&2; return 1; }
     echo "$ms"
 }
 
@@ -104,7 +111,7 @@ s.close()
 PY
     wait "$pid"
     read -r _ bytes ms < <(grep -a '^LINUX' "$WORK/linux.log")
-    [ "${bytes:-0}" = "$size" ] || fail "the Linux copy did not carry the store"
+    [ "${bytes:-0}" = "$size" ] || { echo "the Linux copy did not carry the store" >&2; return 1; }
     echo "$ms"
 }
 
@@ -113,12 +120,15 @@ ours_runs=() pair_runs=() kernel_runs=() linux_runs=() ratios=() kernel_ratios=(
 ratio() { awk -v base="$1" -v o="$2" 'BEGIN { printf "%.4f", base / o }'; }  # time ratio = speed ratio
 for round in $(seq "$ROUNDS"); do
     read -r _ ms peak < <(run_ours)
-    [ -n "${ms:-}" ] && [ -n "${peak:-}" ] || fail "the session did not carry the store"
+    number "${ms:-}" && number "${peak:-}" || fail "the session did not carry the store"
     ours_runs+=("$ms")
     [ "$peak" -gt "$big_peak" ] && big_peak=$peak
-    pair_runs+=("$(run_pair send)")
-    kernel_runs+=("$(run_pair send-kernel)")
-    linux_runs+=("$(run_linux)")
+    ms=$(run_pair send) && number "$ms" || fail "the same-plan pair did not carry the store"
+    pair_runs+=("$ms")
+    ms=$(run_pair send-kernel) && number "$ms" || fail "the kernel-plan pair did not carry the store"
+    kernel_runs+=("$ms")
+    ms=$(run_linux) && number "$ms" || fail "the Linux copy did not carry the store"
+    linux_runs+=("$ms")
     ratios+=("$(ratio "${pair_runs[-1]}" "${ours_runs[-1]}")")
     kernel_ratios+=("$(ratio "${kernel_runs[-1]}" "${ours_runs[-1]}")")
     echo "round $round: ours ${ours_runs[-1]} ms, same plan ${pair_runs[-1]} ms, kernel plan ${kernel_runs[-1]} ms, link ${linux_runs[-1]} ms" >&2
@@ -135,9 +145,10 @@ limit_link "${GIGABIT_RATE:-1gbit}"
 giga_ours=() giga_pair=() giga_ratios=()
 for round in $(seq "$ROUNDS"); do
     read -r _ ms _ < <(run_ours)
-    [ -n "${ms:-}" ] || fail "the session did not carry the store on the limited link"
+    number "${ms:-}" || fail "the session did not carry the store on the limited link"
     giga_ours+=("$ms")
-    giga_pair+=("$(run_pair send)")
+    ms=$(run_pair send) && number "$ms" || fail "the same-plan pair did not carry the store on the limited link"
+    giga_pair+=("$ms")
     giga_ratios+=("$(ratio "${giga_pair[-1]}" "${giga_ours[-1]}")")
     echo "gigabit round $round: ours ${giga_ours[-1]} ms, same plan ${giga_pair[-1]} ms" >&2
 done

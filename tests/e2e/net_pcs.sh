@@ -86,8 +86,8 @@ wait_for() {
     return 1
 }
 
-run_receiver() {  # log file, seconds, answer
-    start_receiver "$1" "$3"
+run_receiver() {  # log file, seconds, answer, [quick]
+    start_receiver "$1" "$3" "${4:-}"
     wait_for "$RECV_PID" "$2" || { echo "receiving PC timed out"; stop_receiver; }
     RECV_PID=""
 }
