@@ -10,8 +10,6 @@
 namespace {
 // The longest one notification keeps reading, so the window stays responsive during a transfer.
 constexpr DWORD kReadSliceMs = 50;
-// The longest a key-exchange message may wait for room on the window thread.
-constexpr DWORD kHandshakeSendLimitMs = 5000;
 }  // namespace
 
 CFileClientSock::CFileClientSock() = default;
@@ -126,8 +124,7 @@ void CFileClientSock::OnConnect(int error) {
 }
 
 void CFileClientSock::SendHandshakeOutput() {
-    std::vector<uint8_t> out = m_handshake->TakeOutput();
-    if (!out.empty() && SendAllBytes(m_socket, out.data(), out.size(), nullptr, kHandshakeSendLimitMs) != 0)
+    if (::SendHandshakeOutput(m_socket, *m_handshake) != 0)
         WriteLog(L"client: key exchange message could not be sent");
 }
 

@@ -9,6 +9,8 @@ namespace {
 // keeps sending afterwards.
 constexpr int kDrainBound = 256 * 1024;
 constexpr DWORD kRoomPollMs = 500;
+// The longest a key-exchange message may wait for room on the window thread.
+constexpr DWORD kHandshakeSendLimitMs = 5000;
 }  // namespace
 
 bool CreateHiddenChild(fw::CWnd& window, HWND parent, UINT id) {
@@ -56,6 +58,11 @@ int SendAllBytes(SOCKET socket, const uint8_t* data, size_t n, volatile LONG* ca
         }
     }
     return 0;
+}
+
+int SendHandshakeOutput(SOCKET socket, sc::Handshake& handshake) {
+    std::vector<uint8_t> out = handshake.TakeOutput();
+    return out.empty() ? 0 : SendAllBytes(socket, out.data(), out.size(), nullptr, kHandshakeSendLimitMs);
 }
 
 int SendRecord(SOCKET socket, sc::Channel& channel, const uint8_t* data, size_t n, std::vector<uint8_t>& scratch,

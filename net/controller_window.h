@@ -12,6 +12,7 @@
 
 namespace sc {
 class Channel;
+class Handshake;
 }
 
 // Creates `window` as a hidden child of parent with the given control id.
@@ -25,6 +26,10 @@ void ShutdownAndDrain(SOCKET socket);
 // *cancel (if given) is set, or after waitLimitMs without room (0: no limit). 0 on success,
 // else the socket error.
 int SendAllBytes(SOCKET socket, const uint8_t* data, size_t n, volatile LONG* cancel, DWORD waitLimitMs = 0);
+
+// Sends what the key exchange has to say now (if anything), waiting a few seconds at most for
+// room, since it runs on the window thread. 0 on success, else the socket error.
+int SendHandshakeOutput(SOCKET socket, sc::Handshake& handshake);
 
 // Seals data as one record of the channel and sends it. 0 on success, else the socket error.
 int SendRecord(SOCKET socket, sc::Channel& channel, const uint8_t* data, size_t n, std::vector<uint8_t>& scratch,

@@ -11,8 +11,6 @@
 using namespace proto;
 
 namespace {
-// The longest a key-exchange message may wait for room on the window thread.
-constexpr DWORD kHandshakeSendLimitMs = 5000;
 constexpr int kReadChunk = 65536 + 1024;
 
 std::wstring PeerOf(SOCKET socket) {
@@ -37,15 +35,13 @@ void CFileListenSock::OnAccept(int /*error*/) {
 
 bool CFileServerSock::StartHandshake(const std::string& keyDigits) {
     m_handshake = std::make_unique<sc::Handshake>(sc::Role::Sender, keyDigits);
-    std::vector<uint8_t> out = m_handshake->TakeOutput();
-    return out.empty() || SendAllBytes(m_socket, out.data(), out.size(), nullptr, kHandshakeSendLimitMs) == 0;
+    return SendHandshakeOutput(m_socket, *m_handshake) == 0;
 }
 
 void CFileServerSock::OnHandshakeBytes(const uint8_t* data, size_t n) {
     heardFromPeer = true;
     sc::Step step = m_handshake->Feed(data, n);
-    std::vector<uint8_t> out = m_handshake->TakeOutput();
-    if (!out.empty() && SendAllBytes(m_socket, out.data(), out.size(), nullptr, kHandshakeSendLimitMs) != 0) {
+    if (SendHandshakeOutput(m_socket, *m_handshake) != 0) {
         WriteLog(L"server: key exchange with " + peerAddress + L" could not be answered");
         if (m_owner) m_owner->OnProofFailed(this, false);
         return;
